@@ -1,0 +1,39 @@
+// Detection of floating-point failures through the status flags: the code under
+// test runs with every exception masked, and the flags it raised are turned into
+// the shell's exceptions afterwards.
+#pragma once
+
+#include <cfenv>
+
+#include "stypes.h"
+
+namespace nuv {
+
+inline constexpr const char* kZeroDivideMessage = "Floating point division by zero";
+inline constexpr const char* kInvalidOpMessage = "Invalid floating point operation";
+inline constexpr const char* kOverflowMessage = "Floating point overflow";
+
+inline void ClearFpFlags() { std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
+
+// Throws for the flags raised since ClearFpFlags. An invalid operation is reported
+// first: it is the failure that produced a NaN, whatever else followed.
+inline void RaiseFpFlags() {
+  const int f = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  if (f == 0) return;
+  ClearFpFlags();
+  if (f & FE_INVALID) throw EInvalidOp(kInvalidOpMessage);
+  if (f & FE_DIVBYZERO) throw EZeroDivide(kZeroDivideMessage);
+  throw EOverflow(kOverflowMessage);
+}
+
+// a / b as the run controller's period formulas do it: a zero divisor is the
+// platform's division-by-zero failure (0/0 an invalid operation).
+inline double CheckedDivide(double a, double b) {
+  if (b == 0) {
+    if (a == 0) throw EInvalidOp(kInvalidOpMessage);
+    throw EZeroDivide(kZeroDivideMessage);
+  }
+  return a / b;
+}
+
+}  // namespace nuv

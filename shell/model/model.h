@@ -1,0 +1,82 @@
+// The contract between the shell and the one model a program links: the
+// definition routine, the derivatives routine and the derivative wrapper the
+// integrator evaluates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "runoptions.h"
+#include "stypes.h"
+
+namespace nuv {
+
+// The arguments of one call of the derivatives routine. The tables are those of
+// the caller: the global tables for the run controller and the parameter editor,
+// private state and process copies for the integrator's wrapper.
+struct DerivCall {
+  paramarray& drive;       // in: drivers already set for `drivertime`
+  paramarray& par;         // in, may be written (the global parameter table)
+  statearray& stat;        // in and out
+  double time;             // time of evaluation
+  double drivertime;       // time at which the caller read the drivers
+  processarray& proc;      // out: every process 1..numprocesses
+  bool discrete;           // true only after a step that ends on a discrete time step
+  const TRunOptions& options;  // DiscreteStep and HoldStatesConstant are read by models
+  const TModelDef& def;
+  double& dayofyear;       // the shared day-of-year variable
+};
+
+class Model {
+ public:
+  virtual ~Model() = default;
+
+  // The definition routine: fills the identity record and the four tables
+  // (names, units, symbols, counts, colour classes); values stay as they are.
+  virtual void Define(ModelData& md) = 0;
+
+  // The derivatives routine. Sets proc[k].value for k = 1..numprocesses; entries
+  // 1..numstates receive dX/dt. May write states and parameters of the tables given.
+  virtual void Derivs(DerivCall& c) = 0;
+
+  // Called by the run controller at the start of every run, with the seed of the
+  // run's random generator (the clock's, unless a seed was given). Deterministic
+  // models ignore it.
+  virtual void StartRun(uint64_t /*seed*/) {}
+
+  // Number of species for the multi-species model (0 for the others); a change
+  // takes effect at the next Define.
+  virtual int SpeciesCount() const { return 0; }
+  virtual void SetSpeciesCount(int /*n*/) {}
+};
+
+// Calls the derivatives routine and turns the floating-point failures it raised
+// into exceptions: division by zero (EZeroDivide), invalid operation (EInvalidOp),
+// overflow (EOverflow). The shell's every call of the model goes through here.
+void EvaluateModel(Model& model, DerivCall& c);
+
+// The integrator's view of the model: f(y, x) -> dy/dx with the drivers fixed at
+// one driver time. Each evaluation runs the model on a private copy of the state
+// table (with y put in) and a fresh private process table, so state writes are
+// discarded; parameter writes land in the global parameter table. The private
+// tables are allocated once.
+class DerivativeWrapper {
+ public:
+  DerivativeWrapper(ModelData& md, Model& model, const TRunOptions& options);
+
+  // y and dydx are 1-based vectors (index 0 unused) of at least numstates+1 doubles.
+  void operator()(const double* y, double x, double drivertime, double* dydx);
+
+  ModelData& data() { return md_; }
+  long evaluations() const { return evaluations_; }
+
+ private:
+  ModelData& md_;
+  Model& model_;
+  const TRunOptions& options_;
+  statearray stat_;
+  processarray proc_;
+  long evaluations_ = 0;
+};
+
+}  // namespace nuv

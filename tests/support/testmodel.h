@@ -1,0 +1,27 @@
+// A small model for the shell's own tests: logistic growth of a plant pool fed
+// by a driver, litter into a soil pool, decomposition, and an accumulator of
+// decomposed carbon. Tests can replace the derivatives with their own function.
+#pragma once
+
+#include <functional>
+
+#include "model.h"
+
+namespace nuv::testing {
+
+class TestModel : public Model {
+ public:
+  // 2 drivers (temp, input), 3 states (P, S, A), 4 model processes, 5 parameters.
+  void Define(ModelData& md) override;
+  void Derivs(DerivCall& c) override;
+
+  // When set, replaces the equations (after the standard ones have run).
+  std::function<void(DerivCall&)> hook;
+  int discreteCalls = 0;
+  int calls = 0;
+};
+
+// Default parameter values of the test model: r, K, kl, kd, q10.
+void SetTestValues(ModelData& md);
+
+}  // namespace nuv::testing
