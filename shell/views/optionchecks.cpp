@@ -1,0 +1,79 @@
+#include "optionchecks.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "stypes.h"
+
+namespace nuv {
+
+namespace {
+
+struct StepTexts {
+  const char* tooSmall;
+  const char* tooLarge;
+  const char* notMultiple;
+};
+
+void CheckStep(double& s, double h, double startTime, double stopTime, const StepTexts& t) {
+  const double length = stopTime - startTime;
+  if (s < h) {
+    s = h;
+    throw EStepTooSmall(t.tooSmall);
+  }
+  if (s > length) {
+    s = length;
+    throw EStepTooLarge(t.tooLarge);
+  }
+  // nearbyint rounds a half to the even neighbour.
+  if (std::fabs(s / h - std::nearbyint(s / h)) > 1e-8) {
+    s = h;
+    throw EStepNotMultiple(t.notMultiple);
+  }
+}
+
+}  // namespace
+
+void CheckOutputStep(double& s, double h, double startTime, double stopTime) {
+  CheckStep(s, h, startTime, stopTime,
+            {kOutputStepTooSmall, kOutputStepTooLarge, kOutputStepNotMultiple});
+}
+
+void CheckDiscreteStep(double& s, double h, double startTime, double stopTime) {
+  CheckStep(s, h, startTime, stopTime,
+            {kDiscreteStepTooSmall, kDiscreteStepTooLarge, kDiscreteStepNotMultiple});
+}
+
+void CheckOutputOffset(double offset, double stopTime) {
+  if (offset > stopTime) throw Exception(kOffsetBeyondStop);
+}
+
+bool TryStrToInt(std::string_view s, int32_t& out) {
+  size_t i = 0, n = s.size();
+  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  while (n > i && std::isspace(static_cast<unsigned char>(s[n - 1]))) --n;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == n) return false;
+  int64_t v = 0;
+  for (; i < n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+    return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t StrToInt(std::string_view s) {
+  int32_t v = 0;
+  if (!TryStrToInt(s, v))
+    throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+  return v;
+}
+
+}  // namespace nuv
