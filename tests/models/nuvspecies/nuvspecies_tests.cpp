@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "equations.h"
+
+TEST(SpeciesPlaceholder, Builds) { SUCCEED(); }
