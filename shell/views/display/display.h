@@ -1,0 +1,192 @@
+// The output display: an output file shown as a table, or as a chart of up to
+// ten series against a chosen independent series, with the calibration panel
+// beside the chart. Created once by the main window and shown modally.
+//
+// How the main window drives it:
+//   - "C&hart" / "Ta&ble": ShowModal(false) / ShowModal(true).
+//   - "From &File...": DisplayFile := the chosen name, ReloadPending := true.
+//   - "&AutoChart": toggles ChartAfterRun.
+//   - a run: RunStarting(autoChartChecked) before it, RunEnded(outFile) after it;
+//     when ChartAfterRunDue() is then true, the main window shows the chart.
+//   - the progress window's abort: ChartAfterRun := false.
+//   - hooks below: rerun (calibration panel's Run), reload-choice mirroring,
+//     chooseFile ("&New File"), raiseErrorWindow.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs.h"
+#include "displaycalc.h"
+
+class QCustomPlot;
+class QTableView;
+class QListWidget;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+class QGroupBox;
+class QCheckBox;
+class QLineEdit;
+class QMenuBar;
+class QMenu;
+class QAction;
+class QPrinter;
+class QWidget;
+
+namespace nuv {
+
+struct Session;
+class OutputTableModel;
+class TDlgScale;
+class TFmSeries;
+class TFmParamList;
+class TCalibrationPanel;
+
+class TDataForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  TDataForm(Session& session, Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TDataForm() override;
+
+  // ---- The four fields the main window and the run read and write. ----
+  std::string DisplayFile;      // the output file to show
+  bool TableMode = false;       // table (true) or chart (false)
+  bool ReloadPending = true;    // reload DisplayFile at the next showing
+  bool ChartAfterRun = false;   // automatic charting for the run under way
+
+  // ---- Hooks the main window sets. ----
+  // The calibration panel's Run after its question: the reload dialog's OK
+  // action without showing it (using ReloadParamsChecked()/ReloadStatesChecked())
+  // followed by the main window's Run action. The display reloads its grid itself
+  // afterwards.
+  std::function<void()> rerun;
+  // The panel's "Parameters" / "States" box was clicked: set the reload dialog's
+  // "Parameters" / "State Variables" box to the same state.
+  std::function<void(bool)> reloadParamsClicked;
+  std::function<void(bool)> reloadStatesClicked;
+  // "&New File": the main window's choice of an output file to show (sets
+  // DisplayFile and ReloadPending). Unset: the display asks with its own open
+  // dialog when its Dialogs is a UiDialogs.
+  std::function<void()> chooseFile;
+  // Brings the error window to the front when it is visible.
+  std::function<void()> raiseErrorWindow;
+  // Sets up the printer for "&Print" (the print dialog by default); false cancels.
+  std::function<bool(QPrinter&)> setupPrinter;
+
+  // Shows the window modally, maximised, in table (true) or chart (false) mode.
+  int ShowModal(bool tableMode);
+  // The showing steps without entering the modal loop (ShowModal calls it).
+  void PrepareShow();
+
+  // The reload dialog's boxes changed: mirror them here (no call-back).
+  void SetReloadChoice(bool params, bool states);
+  bool ReloadParamsChecked() const;
+  bool ReloadStatesChecked() const;
+
+  // Run bracket: disables the window, sets ReloadPending and, with autoChart,
+  // ChartAfterRun; RunEnded names the output file and enables the window.
+  void RunStarting(bool autoChart);
+  void RunEnded(const std::string& outFile);
+  // After RunEnded: the chart should open by itself (ChartAfterRun set, not shown).
+  bool ChartAfterRunDue() const;
+
+  // The creation step: title, grid header rows, series list, X series "Time".
+  // Re-run it after the model's tables changed layout.
+  void Create();
+
+  // Loads DisplayFile into the grid. Throws the reader's error; the rows read
+  // before it stay. LoadOutputFileShowingErrors reports it in an error box.
+  void LoadOutputFile();
+  bool LoadOutputFileShowingErrors();
+
+  // ---- Commands (the menu items and buttons call these). ----
+  void UpdateChart();            // the chart update, then the panel's refresh
+  void ClearSelection();         // "Clear &Selection"
+  void DefineAxis(AxisMark a);   // "&Define": chart update, then the series chooser
+  void ScaleAxis(AxisMark a);    // "&Scale": the axis scale dialog
+  void PrintChart();             // "&Print"
+  void NewFile();                // "&New File"
+  void CloseDisplay();           // "Close &Display" and "&Close"
+
+  // ---- Axis operations (used by the scale dialog and the chart update). ----
+  void SetAxisLog(AxisMark a, bool log);
+  void SetAxisAuto(AxisMark a);
+  void SetAxisManual(AxisMark a, double min, double max, double increment);
+  // The bottom axis's automatic range recomputed from the shown series.
+  void RecomputeAutoRange(AxisMark a);
+  const AxisState& Axis(AxisMark a) const { return a == AxisMark::X ? xAxis_ : yAxis_; }
+
+  // ---- State for the dialogs and for tests. ----
+  const OutputTable& Table() const { return table_; }
+  // A grid cell's text, rows counted as in the grid: 0 numbers, 1 names,
+  // 2 units, 3 and on the data rows.
+  std::string Cell(int col, int row) const;
+  PlotList& Plot() { return plot_; }
+  std::string& XSeriesName() { return xName_; }
+  AxisMark Mark() const { return mark_; }
+  void SetMark(AxisMark a) { mark_ = a; }
+  int PlotAs() const;
+  void SetPlotAs(int m);
+  QListWidget* SeriesList() const { return lbxSeries_; }
+  QCustomPlot* Chart() const { return chart_; }
+  QTableView* Grid() const { return grid_; }
+  TCalibrationPanel* Panel() const { return panel_; }
+  TDlgScale* ScaleDialog() const { return scaleDlg_; }
+  TFmSeries* SeriesChooser() const { return seriesForm_; }
+  int SeriesListColumns() const { return seriesColumns_; }
+  const ChartResult& LastChart() const { return last_; }
+  Session& session() { return s_; }
+  Dialogs& dialogs() { return dlg_; }
+
+  // Fills a list box with "Time", the driver, state and model-process names.
+  void FillListBox(QListWidget* lb) const;
+  // Sets a list box's column count from its width (the series list: the window's
+  // client width less the right-hand panel's).
+  void SetListColumns(QListWidget* lb, int width);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void BuildWidgets();
+  void ApplyModeLayout();
+  void ApplyAxes();
+  void RebuildPlotListFromSelection();
+  void ApplyChart(const ChartResult& r);
+
+  Session& s_;
+  Dialogs& dlg_;
+  OutputTable table_;
+  PlotList plot_;
+  std::string xName_ = "Time";
+  AxisMark mark_ = AxisMark::X;
+  AxisState xAxis_, yAxis_;
+  ChartResult last_;
+  int seriesColumns_ = 1;
+
+  QMenuBar* menu_ = nullptr;
+  QMenu* miChart_ = nullptr;
+  QWidget* pnChart_ = nullptr;
+  QWidget* pnBottom_ = nullptr;
+  QWidget* pnRight_ = nullptr;
+  QCustomPlot* chart_ = nullptr;
+  QTableView* grid_ = nullptr;
+  OutputTableModel* gridModel_ = nullptr;
+  QListWidget* lbxSeries_ = nullptr;
+  QLabel* lblSeries_ = nullptr;
+  QGroupBox* rgPlotAs_ = nullptr;
+  QRadioButton* rbPlotAs_[3] = {};
+  QPushButton* btnUpdate_ = nullptr;
+  QPushButton* btnClear_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+  TCalibrationPanel* panel_ = nullptr;
+  TDlgScale* scaleDlg_ = nullptr;
+  TFmSeries* seriesForm_ = nullptr;
+};
+
+}  // namespace nuv
