@@ -1,0 +1,76 @@
+// The driver file and its reader. A row's values hold from its time until the
+// next row's time, unless the next row's time is negative, which asks for
+// linear interpolation between the two rows.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "stypes.h"
+
+namespace nuv {
+
+inline constexpr const char* kDriverFileMissing = "Cannot read driver file. File does not exist.";
+inline constexpr const char* kDriverFileEmpty = "Error reading driver file. File is empty. Run aborted.";
+inline constexpr const char* kDriverCommaMissing = "Error reading driver file. Comma not found.";
+
+enum class DriverForm {
+  Comma,    // nuviv: "Time, name, ..." comma-separated
+  Blank25,  // nuv2005d: blank-separated 25-character columns, all-zero end row
+  Blank20,  // nuvspecies: blank-separated 20-character columns, no rewind on start
+};
+
+// One driver file with the reader's remembered rows. A program holds one.
+class DriverFile {
+ public:
+  DriverFile(DriverForm form, int capacity);
+  ~DriverFile();
+  DriverFile(const DriverFile&) = delete;
+  DriverFile& operator=(const DriverFile&) = delete;
+
+  // With create: create or overwrite the file, write its two header lines from
+  // the driver table and the model's time unit, and keep it open for writing.
+  // Without create: open an existing file for reading after its header lines;
+  // a missing file shows kDriverFileMissing through `dialogs` and stays closed
+  // (later reads then fail with EInOutError).
+  void Open(const std::string& fileName, int numdrivers, const paramarray& drive,
+            const TModelDef& def, bool create, Dialogs& dialogs);
+  // Closes the file; a file being written that cannot be completed is an EInOutError.
+  void Close();
+  bool IsOpen() const { return f_ != nullptr; }
+
+  // Reads one data row: false at the end of the data. row[0..numdrivers-1].
+  // Lines holding only blanks are passed over. A missing comma raises
+  // Exception(kDriverCommaMissing); a bad number EConvertError naming the file,
+  // line and field (field 1 is the time); a closed file EInOutError.
+  bool ReadLine(double& time, int numdrivers, double* row);
+  void WriteLine(double time, int numdrivers, const paramarray& drive);
+
+  // Sets every driver's value for time t, moving the reader forward only.
+  void GetDrivers(paramarray& drive, int numdrivers, double t);
+
+  // The next GetDrivers starts again from the first data row.
+  void ResetReader() { time1_ = time2_ = 0; }
+  // Fill the remembered rows from the driver table (start-up of the main window).
+  void FillRowsFrom(const paramarray& drive);
+
+  DriverForm form() const { return form_; }
+
+ private:
+  void CloseQuietly();
+  void RequireInput() const;  // EInOutError unless open for reading
+
+  DriverForm form_;
+  std::FILE* f_ = nullptr;
+  bool writing_ = false;
+  std::string fileName_;
+  long dataStart_ = 0;  // file offset of the first data row
+  long lineNo_ = 0;     // line number of the last line read, for messages
+  double time1_ = 0, time2_ = 0;
+  std::vector<double> row1_, row2_;
+  std::string line_;
+};
+
+}  // namespace nuv

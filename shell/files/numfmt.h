@@ -1,0 +1,48 @@
+// Number formats of the model files and boxes. They reproduce the program's own
+// formatted-text routine, which differs from printf: scientific numbers have at
+// least three exponent digits, the general form switches to scientific outside
+// 1e-4..1e15, and so on. The decimal separator is always a point.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nuv {
+
+// Scientific with `sig` significant digits: 1.00000000000000E+002 (sig 15),
+// 1.000000000000E+002 (sig 13). Zero gives 0.00000000000000E+000.
+std::string FormatE(double v, int sig);
+
+// The "%g" form: 15 significant digits; fixed without trailing zeros (no point
+// for whole values) when 1e-4 <= |v| < 1e15, else scientific with "E", a "-"
+// only for negative exponents and at least three exponent digits: 999, 0.5, 1E-005.
+std::string FormatG(double v);
+
+// The shortest general decimal form (up to `precision` significant digits, no
+// trailing zeros): fixed when 1e-5 <= |v| < 10^precision, else scientific with the
+// fewest exponent digits: 0.1, 365, 1E-6, 1E20. Used for driver rows, grids, labels.
+std::string FloatToStr(double v, int precision = 15);
+
+// The nuvspecies parameter file's value column: right-aligned scientific number
+// of width 23 with 15 significant digits and four exponent digits:
+// " 1.00000000000000E+0002", "-1.00000000000000E+0002".
+std::string FormatReal23(double v);
+
+// Padding: left-aligned (text then blanks) or right-aligned in `width`; with
+// `cut` the text is cut to `width` characters first ("%-25.25s", "%25.25s").
+std::string PadRight(std::string_view s, int width, bool cut);
+std::string PadLeft(std::string_view s, int width, bool cut);
+
+// The text-to-number conversion: optional sign, digits, optional point with
+// digits, optional exponent introduced by E or e; surrounding blanks allowed.
+bool TryStrToFloat(std::string_view s, double& out);
+// As above; throws EConvertError("'<s>' is not a valid floating point value").
+double StrToFloat(std::string_view s);
+
+// Appends v in "%<width>.<sig-1>e" (right-aligned) to buf without allocating
+// beyond buf's growth; the output rows are written with it.
+void AppendE(std::string& buf, double v, int sig, int width);
+// Appends v in the "%<width>g" form (FormatG, right-aligned) in the same way.
+void AppendG(std::string& buf, double v, int width);
+
+}  // namespace nuv

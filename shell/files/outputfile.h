@@ -1,0 +1,73 @@
+// The output file: two header lines, then per output time the time, every
+// driver, every state and the model's own processes, in fixed-width columns.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "stypes.h"
+
+namespace nuv {
+
+struct OutputForm {
+  int width = 25;                   // 25 (nuviv, nuv2005d) or 20 (nuvspecies)
+  bool includeDerived = false;      // nuvspecies writes processes 1..numprocesses
+};
+
+// Number of processes written per row and their first table index.
+inline int FirstOutputProcess(const OutputForm& f, const TModelDef& d) {
+  return f.includeDerived ? 1 : d.numstates + 1;
+}
+// Number of numeric fields of a row: time, drivers, states, processes.
+inline int OutputFieldCount(const OutputForm& f, const TModelDef& d) {
+  return 1 + d.numdrivers + d.numstates + (d.numprocesses - FirstOutputProcess(f, d) + 1);
+}
+
+class OutputWriter {
+ public:
+  explicit OutputWriter(OutputForm form) : form_(form) {}
+  ~OutputWriter() { Close(); }
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+
+  // Creates or overwrites the file with its two header lines, or with `append`
+  // opens an existing file for appending (a missing file is an EInOutError).
+  // Failures name the file and the reason.
+  void Open(const std::string& fileName, const ModelData& md, bool append);
+  // One row: time, drivers, states and processes from the tables; the row is
+  // formatted into a buffer and written and flushed once at its end, so a
+  // failed run keeps every row it wrote. EInOutError when the write fails.
+  void WriteRow(double time, const ModelData& md);
+  void Close();
+  bool IsOpen() const { return f_ != nullptr; }
+
+ private:
+  OutputForm form_;
+  std::FILE* f_ = nullptr;
+  std::string fileName_;
+  std::string buf_;
+};
+
+class OutputReader {
+ public:
+  OutputReader() = default;
+  ~OutputReader() { Close(); }
+  OutputReader(const OutputReader&) = delete;
+  OutputReader& operator=(const OutputReader&) = delete;
+  // Opens for reading and skips the two header lines (EInOutError when missing).
+  void Open(const std::string& fileName);
+  // Reads n numbers separated by any blanks, then skips the rest of the line.
+  // False at the end of the file (a trailing empty line gives no row). A field
+  // that is not a number throws EInOutError naming the file, line and field.
+  bool ReadRow(int n, double* values);
+  void Close();
+  long line() const { return lineNo_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string fileName_;
+  long lineNo_ = 0;
+  std::string line_;
+};
+
+}  // namespace nuv
