@@ -45,6 +45,10 @@ void CheckDiscreteStep(double& s, double h, double startTime, double stopTime) {
             {kDiscreteStepTooSmall, kDiscreteStepTooLarge, kDiscreteStepNotMultiple});
 }
 
+void CheckTimeStep(double h) {
+  if (!(h > 0)) throw EStepTooSmall(kTimeStepNotPositive);
+}
+
 void CheckOutputOffset(double offset, double stopTime) {
   if (offset > stopTime) throw Exception(kOffsetBeyondStop);
 }

@@ -27,6 +27,9 @@ inline constexpr const char* kDiscreteStepNotMultiple =
     "current integrator time step. ";
 inline constexpr const char* kOffsetBeyondStop = "Output offset is greater than simulation length. ";
 
+inline constexpr const char* kTimeStepNotPositive =
+    "Integrator time step must be greater than zero. Time step not changed. ";
+
 inline constexpr const char* kInvalidOutputStep = "Invalid output time step. ";
 inline constexpr const char* kInvalidOutputOffset = "Invalid output offset. ";
 inline constexpr const char* kOffsetResetTail = "Output offset reset to simulation time step. ";
@@ -44,6 +47,9 @@ inline constexpr const char* kInvalidSSTime = "Invalid steady state time. Run se
 void CheckOutputStep(double& s, double h, double startTime, double stopTime);
 // The same for the discrete time step, with the discrete step's messages.
 void CheckDiscreteStep(double& s, double h, double startTime, double stopTime);
+// The integrator step must be positive: a step of zero or less would never
+// advance the run. Throws EStepTooSmall(kTimeStepNotPositive) otherwise.
+void CheckTimeStep(double h);
 // Throws Exception(kOffsetBeyondStop) when the offset lies after the stop time.
 void CheckOutputOffset(double offset, double stopTime);
 
