@@ -1,0 +1,7 @@
+#include "models/nuviv/nuviv.h"
+#include "shell/engine/shellmain.h"
+
+int main(int argc, char** argv) {
+  const nuv::ProgramInfo program{"nuviv_r1", NUV_VERSION, nuv::NewestVariant(), [] { return nuv::MakeNuvivR1Model(); }};
+  return nuv::ShellMain(argc, argv, program);
+}

@@ -1,0 +1,71 @@
+// The program-wide state of one program: its model and tables, the run settings
+// and times, the three file names and the main window's marks. The windows and
+// the command line both work on one Session.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "dialogs.h"
+#include "driverfile.h"
+#include "model.h"
+#include "outputfile.h"
+#include "runoptions.h"
+#include "stypes.h"
+#include "variant.h"
+
+namespace nuv {
+
+struct Session {
+  explicit Session(const ProgramInfo& program);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  ProgramInfo program;
+  ShellVariant variant;
+  std::unique_ptr<Model> model;
+  ModelData md;
+  RunOptionsSet options;
+  RunTimes times;
+
+  std::string parFileName, drvFileName, outFileName;
+  double TotalResidual = 0;
+  statearray SavedStates;
+  DriverFile drivers;
+  OutputForm outputForm;
+
+  bool ReadyToRun = false;
+  bool OutputAvailable = false;
+  bool ParamsChanged = false;
+  bool NewParamFile = false;
+  bool NewDriverFile = false;
+  std::atomic<bool> CancelRun{false};
+
+  // Where messages of the core go (the driver reader's missing-file box, the
+  // nuvspecies parameter reader's version box). Never null.
+  Dialogs* dialogs;
+
+  // nuvspecies: the time step entered on the main window.
+  double& TimeStep() { return options.current.TimeStep; }
+
+  // Runs the definition routine (for nuvspecies with the model's species count)
+  // and fills the driver reader's rows from the driver table.
+  void Define();
+
+  // Reads / writes the parameter file in the program's dialect. Both clear ParamsChanged.
+  // The nuvspecies reader's Created/Mismatch cases come back as its result.
+  bool ReadParams(const std::string& fileName);
+  void WriteParams(const std::string& fileName);
+
+  // Creates a new driver file: every driver 0, header and one row at RunTime.
+  void CreateDriverFile(const std::string& fileName);
+
+  // Calls the derivatives routine on the global tables.
+  void Evaluate(double time, double drivertime, bool discrete);
+};
+
+DriverForm DriverFormOf(const ShellVariant& v);
+OutputForm OutputFormOf(const ShellVariant& v);
+
+}  // namespace nuv

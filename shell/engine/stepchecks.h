@@ -1,0 +1,24 @@
+// The checks of the output and discrete time steps against the integrator step
+// and the run length, and of the output offset against the stop time. On a
+// failure the step is corrected in place and the matching exception raised.
+#pragma once
+
+namespace nuv {
+
+enum class StepKind { Output, Discrete };
+
+// s: proposed step (corrected in place); h: TimeStep; runLength: StopTime - StartTime.
+// Throws EStepTooSmall, EStepTooLarge or EStepNotMultiple with the dialog's messages.
+void CheckStep(StepKind kind, double& s, double h, double runLength);
+inline void CheckOutputStep(double& s, double h, double runLength) {
+  CheckStep(StepKind::Output, s, h, runLength);
+}
+inline void CheckDiscreteStep(double& s, double h, double runLength) {
+  CheckStep(StepKind::Discrete, s, h, runLength);
+}
+
+// Throws Exception("Output offset is greater than simulation length. ") when
+// offset > stopTime.
+void CheckOutputOffset(double offset, double stopTime);
+
+}  // namespace nuv

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "enginefixture.h"
+#include "fpcheck.h"
+#include "paramfile.h"
+#include "runcontroller.h"
+
+namespace nuv {
+namespace {
+
+using testing::ReadText;
+using testing::RowTimes;
+
+struct RunTest : testing::SessionFixture {
+  void SetUp() override {
+    Make();
+    WriteDailyDrivers(400);
+  }
+  RunResult Run(RunObserver* obs = nullptr) { return MakeRun(*s, obs, 1); }
+  TRunOptions& opt() { return s->options.current; }
+};
+
+TEST_F(RunTest, DefaultRunWritesTheInitialRowAndOneRowPerStep) {
+  const RunResult r = Run();
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(s->times.RunTime, 3);
+  EXPECT_TRUE(s->OutputAvailable);
+  EXPECT_EQ(opt().StepCounter, 1);
+  EXPECT_EQ(opt().StepsSinceOutput, 0);
+  // Header lines and 26-character fields: time, 2 drivers, 3 states, 4 processes.
+  const std::string text = ReadText(s->outFileName);
+  const std::string line1 = text.substr(0, text.find('\n'));
+  EXPECT_EQ(line1.size(), 10u * 26u);
+  EXPECT_EQ(line1.substr(0, 26), std::string(21, ' ') + "Time ");
+}
+
+TEST_F(RunTest, OutputRules) {
+  struct Case {
+    const char* name;
+    double start, stop, h, outStep, offset;
+    bool endOnly;
+    std::vector<double> times;
+  };
+  const Case cases[] = {
+      {"quarter steps, daily rows", 1, 10, 0.25, 1, 0, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"offset 5, every 2", 1, 10, 1, 2, 5, false, {5, 7, 9}},
+      {"end of run only, h = 1", 1, 10, 1, 1, 0, true, {10}},
+      {"end of run only, h = 0.5", 1, 4, 0.5, 0.5, 0, true, {4, 4.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s->times.StartTime = c.start;
+    s->times.StopTime = c.stop;
+    opt().TimeStep = c.h;
+    opt().DiscreteStep = c.h;
+    opt().OutputTimeStep = c.outStep;
+    opt().OutputOffset = c.offset;
+    opt().OutEndOfRunOnly = c.endOnly;
+    const RunResult r = Run();
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(RowTimes(*s), c.times);
+  }
+}
+
+TEST_F(RunTest, AppendAddsRowsOnly) {
+  ASSERT_TRUE(Run().ok);
+  opt().AppendOutput = true;
+  const std::string before = ReadText(s->outFileName);
+  ASSERT_TRUE(Run().ok);
+  const std::string after = ReadText(s->outFileName);
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 1, 2}));
+}
+
+TEST_F(RunTest, DiscreteFlagFollowsTheDiscreteStep) {
+  s->times.StopTime = 10;
+  opt().DiscreteStep = 3;
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(model->discreteCalls, 3);  // steps ending at 3, 6, 9
+}
+
+TEST_F(RunTest, ResetMarkedStatesComeBackAfterEveryRun) {
+  s->md.stat[2].reset = true;
+  const double start = s->md.stat[2].value;
+  s->times.StopTime = 30;
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(s->md.stat[2].value, start);
+  EXPECT_NE(s->md.stat[1].value, 100);  // unmarked states keep the run's end
+}
+
+TEST_F(RunTest, ResetRuleActsOncePerPeriod) {
+  s->md.stat[3].reset = true;
+  opt().ResetStates = true;
+  opt().ResetStateTime = 7;
+  s->times.StopTime = 30;
+  int resets = 0;
+  double last = 0;
+  model->hook = [&](DerivCall& c) {
+    if (&c.stat == &s->md.stat) {  // the run controller's calls only
+      if (c.stat[3].value < last) ++resets;
+      last = c.stat[3].value;
+    }
+  };
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(resets, 4);  // after the steps starting at 7, 14, 21, 28
+}
+
+TEST(PeriodRules, ResetAndSteadyCheckTimes) {
+  struct Case {
+    double runTime, h;
+    int period;
+    bool reset, check;
+  };
+  const Case cases[] = {
+      {365, 1, 365, true, true},     {366, 1, 365, false, false},
+      {7, 1, 7, true, true},         {8, 1, 7, false, false},
+      {2921, 1, 365, false, false},  {2920, 1, 365, true, true},
+      {3650, 1, 365, true, true},    {3651, 1, 365, false, false},
+      {10, 1, 10, true, true},       {10.5, 1, 10, true, true},
+      {20, 10, 10, true, true},      {25, 10, 10, true, true},  // h >= T: every step
+      {7, 6, 10, false, false},      {12, 6, 10, true, true},
+      {1, 0.25, 1, true, true},
+      {1.25, 0.25, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.runTime << " h=" << c.h << " period=" << c.period);
+    EXPECT_EQ(ResetDue(c.runTime, c.h, c.period), c.reset);
+    EXPECT_EQ(SteadyCheckDue(c.runTime, c.h, c.period), c.check);
+  }
+  // Run times a hair below a whole multiple, as repeated arithmetic gives them.
+  EXPECT_TRUE(ResetDue(2920 * (1 - 1e-16), 1, 365));
+  EXPECT_FALSE(ResetDue(2921 * (1 - 1e-16), 1, 365));
+  EXPECT_THROW(ResetDue(5, 1, 0), EZeroDivide);
+}
+
+TEST_F(RunTest, RepeatedDriversStartAgainAfterEachPeriod) {
+  opt().RepeatDrivers = true;
+  opt().RepeatDriveTime = 3;
+  s->times.StopTime = 7;
+  std::vector<double> inputs;
+  model->hook = [&](DerivCall& c) {
+    if (&c.stat == &s->md.stat) inputs.push_back(c.drive[2].value);
+  };
+  ASSERT_TRUE(Run().ok);
+  // Initial call at 1, then after the steps starting at 1..7.
+  EXPECT_EQ(inputs, (std::vector<double>{1, 1, 2, 3, 1, 2, 3, 1}));
+}
+
+TEST_F(RunTest, SteadyStateEndsTheRun) {
+  opt().RunToSS = true;
+  opt().SSCriteria = 0.01;
+  opt().SSTime = 10;
+  s->times.StopTime = 1000;
+  // Everything constant: the first check (after the step at 10) finds it steady.
+  model->hook = [](DerivCall& c) {
+    for (int k = 1; k <= 3; ++k) c.proc[k].value = 0;
+  };
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(s->times.RunTime, 11);
+
+  // With end-of-run output the run makes one more step and writes it.
+  opt().OutEndOfRunOnly = true;
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{11}));
+  EXPECT_EQ(s->times.StopTime, 11);
+}
+
+TEST_F(RunTest, YearlyOutputFollowsTheModelsDayOfYear) {
+  opt().OutputAnnual = true;
+  opt().OutputDayOfYear = 100;
+  s->times.StopTime = 800;
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 100, 465}));
+}
+
+TEST_F(RunTest, HoldKeepsMarkedStatesConstant) {
+  opt().HoldStatesConstant = true;
+  s->md.stat[2].holdconstant = true;
+  s->times.StopTime = 50;
+  ASSERT_TRUE(Run().ok);
+  EXPECT_EQ(s->md.stat[2].value, 5000);
+}
+
+struct CancelAt : RunObserver {
+  int at, seen = 0, last = -1;
+  explicit CancelAt(int n) : at(n) {}
+  void Progress(Session& s, int percent) override {
+    last = percent;
+    if (++seen == at) s.CancelRun = true;
+  }
+};
+
+TEST_F(RunTest, CancelKeepsTheRowsWrittenAndEndsCleanly) {
+  s->times.StopTime = 100;
+  CancelAt cancel(10);
+  const RunResult r = Run(&cancel);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(s->CancelRun);
+  EXPECT_EQ(RowTimes(*s).size(), 11u);
+  EXPECT_EQ(cancel.last, 10);
+}
+
+TEST_F(RunTest, FailuresEndTheRunWithTheirMessage) {
+  s->times.StopTime = 20;
+  s->md.stat[1].reset = true;
+  model->hook = [&](DerivCall& c) {
+    if (c.time >= 5) {
+      volatile double neg = -1;
+      c.proc[4].value = std::log(neg);
+    }
+  };
+  const RunResult r = Run();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, kInvalidOpMessage);
+  // The step from 4 evaluates at 5 and fails: rows up to the step from 3 stay.
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(s->md.stat[1].value, 100);
+  EXPECT_TRUE(s->OutputAvailable);
+
+  // A missing driver file: the box, then the failure of reading a closed file.
+  struct Recorder : Dialogs {
+    std::vector<std::string> texts;
+    Answer Message(const std::string& t, MsgType, MsgButtons) override {
+      texts.push_back(t);
+      return Answer::Ok;
+    }
+  } rec;
+  model->hook = nullptr;
+  s->dialogs = &rec;
+  s->drvFileName = dir.file("missing.drr");
+  const RunResult r2 = Run();
+  EXPECT_FALSE(r2.ok);
+  EXPECT_EQ(rec.texts, (std::vector<std::string>{"Cannot read driver file. File does not exist."}));
+}
+
+TEST_F(RunTest, ZeroPeriodsFailWithTheDivisionMessage) {
+  opt().ResetStates = true;
+  opt().ResetStateTime = 0;
+  const RunResult r = Run();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, kZeroDivideMessage);
+}
+
+TEST_F(RunTest, ProgressReachesTheEndAndCopesWithAnEmptySpan) {
+  CancelAt watch(-1);
+  s->times.StopTime = 4;
+  ASSERT_TRUE(Run(&watch).ok);
+  EXPECT_EQ(watch.last, 133);  // the position after the last step (round(5 - 1) * 100 / 3)
+  // Steady state with end-of-run output can leave StopTime = StartTime + 0.5.
+  s->times.StartTime = 1;
+  s->times.StopTime = 1.4;
+  ASSERT_TRUE(Run(&watch).ok);
+  EXPECT_EQ(watch.last, 100);
+}
+
+struct SpeciesRunTest : testing::SessionFixture {
+  void SetUp() override {
+    Make(SpeciesVariant());
+    std::string text = std::string(20, ' ') + "\n" + std::string(20, ' ') + "\n";
+    for (int d = 0; d <= 10; ++d)
+      text += std::to_string(d) + " 10 " + std::to_string(d) + "\n";
+    testing::WriteText(s->drvFileName, text);
+  }
+};
+
+TEST_F(SpeciesRunTest, WholeStepsEndNormallyAfterTheLastRow) {
+  const RunResult r = MakeRun(*s, nullptr, 1);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
+  EXPECT_EQ(model->discreteCalls, 3);
+}
+
+}  // namespace
+}  // namespace nuv
