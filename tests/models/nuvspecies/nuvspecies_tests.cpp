@@ -429,6 +429,8 @@ TEST(EventStep, DisturbanceReturningEverythingToTheSoilConservesCarbonAndNitroge
     p.shared(kDB0first + 3 * (s - 1) + 2) = 1;   // all of it to the soil
   }
   p.model.StartRun(11);
+  p.md.proc[p.L.sharedProcess(kDB1 + 3)].value = 123;   // species 4 and 5 do not exist
+  p.md.proc[p.L.sharedProcess(kImm1 + 4)].value = 123;
   double C0 = p.state(p.L.DC()), N0 = p.state(p.L.DN());
   for (int s = 1; s <= 3; ++s) C0 += p.state(p.L.Bc(s)), N0 += p.state(p.L.Bn(s));
   const double Bc1 = p.state(p.L.Bc(1));
@@ -440,7 +442,8 @@ TEST(EventStep, DisturbanceReturningEverythingToTheSoilConservesCarbonAndNitroge
   EXPECT_GT(p.sh(kDB1), 0);
   EXPECT_LE(p.sh(kDB1), Bc1);
   EXPECT_NEAR(p.state(p.L.Bc(1)), Bc1 - p.sh(kDB1), 1e-9);
-  EXPECT_EQ(p.sh(kDB1 + 3), 0);  // species beyond J are not computed
+  EXPECT_EQ(p.sh(kDB1 + 3), 123);  // processes of species beyond J keep their values
+  EXPECT_EQ(p.sh(kImm1 + 4), 123);
 }
 
 TEST(EventStep, DrawsFollowTheFixedOrder) {
