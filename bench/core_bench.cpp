@@ -1,0 +1,113 @@
+// The shell's own cost, measured on the small test model:
+//  - the overhead of a run: a run's time divided by the time of the same number
+//    of bare derivative evaluations (counter "overhead");
+//  - output formatting throughput (bytes/second of output rows).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "numfmt.h"
+#include "outputfile.h"
+#include "runcontroller.h"
+#include "session.h"
+#include "testmodel.h"
+
+namespace {
+
+using nuv::testing::TestModel;
+
+nuv::ProgramInfo Program() {
+  return nuv::ProgramInfo{"bench", "0", nuv::NewestVariant(), [] { return std::make_unique<TestModel>(); }};
+}
+
+std::string TempFile(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("nuv_bench_" + name)).string();
+}
+
+void WriteDrivers(const std::string& file, int days) {
+  std::ofstream out(file);
+  out << "Time, Temperature, Carbon input, \nday, C, g C m-2 d-1, \n";
+  for (int d = 1; d <= days; ++d) out << d << ", " << 10 + 10 * ((d % 365) / 365.0) << ", " << (d % 7) << "\n";
+}
+
+// Time of n bare evaluations of the model's derivatives routine.
+double BareEvaluationSeconds(nuv::Session& s, long n) {
+  nuv::DerivCall c{s.md.drive, s.md.par, s.md.stat, 1, 1, s.md.proc, false,
+                   s.options.current, s.md.ModelDef, s.md.dayofyear};
+  const auto t0 = std::chrono::steady_clock::now();
+  for (long i = 0; i < n; ++i) {
+    c.time = 1 + static_cast<double>(i % 1000);
+    s.model->Derivs(c);
+    benchmark::DoNotOptimize(s.md.proc[1].value);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_RunOverhead(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  nuv::Session s(Program());
+  s.Define();
+  nuv::testing::SetTestValues(s.md);
+  s.drvFileName = TempFile("drivers.drr");
+  s.outFileName = TempFile("run.out");
+  WriteDrivers(s.drvFileName, days);
+  s.times.StartTime = 1;
+  s.times.StopTime = days;
+  double runSeconds = 0, bareSeconds = 0;
+  for (auto _ : state) {
+    nuv::testing::SetTestValues(s.md);
+    const auto t0 = std::chrono::steady_clock::now();
+    const nuv::RunResult r = nuv::MakeRun(s, nullptr, 1);
+    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.ok) state.SkipWithError(r.message.c_str());
+    state.PauseTiming();
+    // Evaluations of a run: the integrator's plus the run controller's.
+    bareSeconds += BareEvaluationSeconds(s, r.evaluations + r.steps + 1);
+    state.ResumeTiming();
+  }
+  state.counters["overhead"] = runSeconds / bareSeconds;
+  std::filesystem::remove(s.drvFileName);
+  std::filesystem::remove(s.outFileName);
+}
+BENCHMARK(BM_RunOverhead)->Arg(36500)->Unit(benchmark::kMillisecond);
+
+void BM_OutputRows(benchmark::State& state) {
+  // A row as wide as a NUVIV row: 14 drivers, 80 states, 165 processes.
+  nuv::ModelData md(nuv::kNuvivCapacities);
+  md.ModelDef.numdrivers = 14;
+  md.ModelDef.numstates = 80;
+  md.ModelDef.numprocesses = 245;
+  for (int k = 1; k <= 245; ++k) md.proc[k].value = 1.2345678901234e-3 * k;
+  for (int k = 1; k <= 80; ++k) md.stat[k].value = -987.654321 * k;
+  for (int k = 1; k <= 14; ++k) md.drive[k].value = 0.5 * k;
+  nuv::OutputWriter w(nuv::OutputForm{25, false});
+  const std::string file = TempFile("rows.out");
+  w.Open(file, md, false);
+  long rows = 0;
+  for (auto _ : state) {
+    w.WriteRow(static_cast<double>(++rows), md);
+  }
+  w.Close();
+  state.SetBytesProcessed(rows * 26L * (1 + 14 + 80 + 165) + rows);
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_OutputRows);
+
+void BM_FormatE(benchmark::State& state) {
+  std::string buf;
+  double v = 1.2345678901234e-7;
+  for (auto _ : state) {
+    buf.clear();
+    nuv::AppendE(buf, v, 13, 25);
+    v *= 1.0000001;
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(state.iterations() * 25);
+}
+BENCHMARK(BM_FormatE);
+
+}  // namespace
+
+BENCHMARK_MAIN();
