@@ -70,6 +70,7 @@ class DriverFile {
   long lineNo_ = 0;     // line number of the last line read, for messages
   double time1_ = 0, time2_ = 0;
   std::vector<double> row1_, row2_;
+  std::vector<double> scratch_;  // a blank-form row being read
   std::string line_;
 };
 

@@ -1,0 +1,219 @@
+#include "driverfile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "numfmt.h"
+#include "textio.h"
+
+namespace nuv {
+
+namespace {
+
+int ColumnWidth(DriverForm form) { return form == DriverForm::Blank20 ? 20 : 25; }
+
+}  // namespace
+
+DriverFile::DriverFile(DriverForm form, int capacity)
+    : form_(form),
+      row1_(static_cast<size_t>(capacity > 0 ? capacity : 0)),
+      row2_(static_cast<size_t>(capacity > 0 ? capacity : 0)),
+      scratch_(row2_.size()) {}
+
+DriverFile::~DriverFile() { CloseQuietly(); }
+
+void DriverFile::CloseQuietly() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  writing_ = false;
+}
+
+void DriverFile::Open(const std::string& fileName, int numdrivers, const paramarray& drive,
+                      const TModelDef& def, bool create, Dialogs& dialogs) {
+  CloseQuietly();
+  fileName_ = fileName;
+  lineNo_ = 0;
+  if (create) {
+    f_ = textio::OpenOrThrow(fileName, "wb", "create");
+    writing_ = true;
+    std::string head1, head2;
+    if (form_ == DriverForm::Comma) {
+      head1 = "Time, ";
+      head2 = def.timeunit + ", ";
+      for (int k = 1; k <= numdrivers; ++k) {
+        head1 += drive[k].name + ", ";
+        head2 += drive[k].units + ", ";
+      }
+    } else {
+      const int w = ColumnWidth(form_);
+      head1 = PadRight("Time", w, true) + ' ';
+      head2 = PadRight(def.timeunit, w, true) + ' ';
+      for (int k = 1; k <= numdrivers; ++k) {
+        head1 += PadRight(drive[k].name, w, true) + ' ';
+        head2 += PadRight(drive[k].units, w, true) + ' ';
+      }
+    }
+    head1 += '\n';
+    head2 += '\n';
+    textio::WriteAll(f_, head1 + head2, fileName_);
+    lineNo_ = 2;
+    return;
+  }
+
+  errno = 0;
+  f_ = std::fopen(fileName.c_str(), "rb");
+  if (!f_) {
+    const int err = errno ? errno : EIO;
+    if (err == ENOENT) {
+      dialogs.Error(kDriverFileMissing);
+      return;
+    }
+    throw EInOutError(textio::OpenFailure(fileName, "open", err));
+  }
+  // The two header lines are skipped unread.
+  for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_); ++i) ++lineNo_;
+  dataStart_ = std::ftell(f_);
+}
+
+void DriverFile::Close() {
+  if (!f_) return;
+  const bool wasWriting = writing_;
+  errno = 0;
+  const int rc = std::fclose(f_);
+  const int err = errno ? errno : EIO;
+  f_ = nullptr;
+  writing_ = false;
+  if (rc != 0 && wasWriting)
+    throw EInOutError("Error writing " + fileName_ + ": " + std::strerror(err));
+}
+
+void DriverFile::RequireInput() const {
+  if (!f_) throw EInOutError("File not open: " + fileName_);
+  if (writing_) throw EInOutError("File not open for input: " + fileName_);
+}
+
+bool DriverFile::ReadLine(double& time, int numdrivers, double* row) {
+  RequireInput();
+  // Lines holding nothing but blanks carry no row; they are passed over so
+  // that an empty last line does not end a run.
+  do {
+    if (!textio::ReadLine(f_, line_, fileName_)) return false;
+    ++lineNo_;
+  } while (textio::IsBlankLine(line_));
+
+  const std::string_view line = line_;
+  if (form_ == DriverForm::Comma) {
+    size_t comma = line.find(',');
+    if (comma == std::string_view::npos) throw Exception(kDriverCommaMissing);
+    const double t = textio::ToNumber(line.substr(0, comma), fileName_, lineNo_, 1);
+    size_t pos = comma + 1;
+    for (int k = 1; k < numdrivers; ++k) {
+      comma = line.find(',', pos);
+      if (comma == std::string_view::npos) throw Exception(kDriverCommaMissing);
+      row[k - 1] = textio::ToNumber(line.substr(pos, comma - pos), fileName_, lineNo_, k + 1);
+      pos = comma + 1;
+    }
+    if (numdrivers > 0)
+      row[numdrivers - 1] =
+          textio::ToNumber(line.substr(pos), fileName_, lineNo_, numdrivers + 1);
+    time = t;
+    return true;
+  }
+
+  // Blank-separated: the time and one number per driver; the rest of the line is skipped.
+  size_t pos = 0;
+  auto next = [&](int field) {
+    const std::string_view word = textio::NextWord(line, pos);
+    if (word.empty())
+      throw EConvertError("Error reading " + fileName_ + ", line " + std::to_string(lineNo_) +
+                          ", field " + std::to_string(field) + ": value missing");
+    return textio::ToNumber(word, fileName_, lineNo_, field);
+  };
+  // The numbers go to a scratch row first: an end row must leave `row` as it was.
+  if (scratch_.size() < static_cast<size_t>(numdrivers)) scratch_.resize(static_cast<size_t>(numdrivers));
+  const double t = next(1);
+  bool allZero = t == 0;
+  for (int k = 1; k <= numdrivers; ++k) {
+    scratch_[static_cast<size_t>(k - 1)] = next(k + 1);
+    allZero = allZero && scratch_[static_cast<size_t>(k - 1)] == 0;
+  }
+  if (form_ == DriverForm::Blank25 && allZero) {
+    // A row of zeros closes the data; nothing after it is read.
+    std::fseek(f_, 0, SEEK_END);
+    return false;
+  }
+  for (int k = 0; k < numdrivers; ++k) row[k] = scratch_[static_cast<size_t>(k)];
+  time = t;
+  return true;
+}
+
+void DriverFile::WriteLine(double time, int numdrivers, const paramarray& drive) {
+  if (!f_) throw EInOutError("File not open: " + fileName_);
+  if (!writing_) throw EInOutError("File not open for output: " + fileName_);
+  line_.clear();
+  if (form_ == DriverForm::Comma) {
+    line_ += FloatToStr(time);
+    for (int k = 1; k <= numdrivers; ++k) {
+      line_ += ", ";
+      line_ += FloatToStr(drive[k].value);
+    }
+  } else {
+    const int w = ColumnWidth(form_);
+    line_ += PadRight(FormatE(time, 13), w, true);
+    line_ += ' ';
+    for (int k = 1; k <= numdrivers; ++k) {
+      line_ += PadRight(FormatE(drive[k].value, 13), w, true);
+      line_ += ' ';
+    }
+  }
+  line_ += '\n';
+  textio::WriteAll(f_, line_, fileName_);
+  ++lineNo_;
+}
+
+void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
+  const size_t n = static_cast<size_t>(numdrivers);
+  if (time1_ == 0 && time2_ == 0) {
+    RequireInput();
+    if (form_ != DriverForm::Blank20) {
+      // Back to the first data row.
+      std::fseek(f_, dataStart_, SEEK_SET);
+      lineNo_ = 2;
+    }
+    if (!ReadLine(time2_, numdrivers, row2_.data())) {
+      if (form_ != DriverForm::Blank25) throw Exception(kDriverFileEmpty);
+    } else {
+      time1_ = time2_;
+      for (size_t k = 0; k < n; ++k) row1_[k] = row2_[k];
+      for (int k = 1; k <= numdrivers; ++k) drive[k].value = row2_[static_cast<size_t>(k - 1)];
+    }
+  }
+
+  // Advance to the latest row whose time has been reached; past the last row
+  // the last row holds.
+  while (std::fabs(time2_) <= t) {
+    time1_ = time2_;
+    for (size_t k = 0; k < n; ++k) {
+      drive[static_cast<int>(k) + 1].value = row2_[k];
+      row1_[k] = row2_[k];
+    }
+    if (!ReadLine(time2_, numdrivers, row2_.data())) break;
+  }
+
+  // A negative time on the next row asks for a straight line from the previous row.
+  if (time2_ < 0 && std::fabs(time2_) != std::fabs(time1_)) {
+    const double f = (t - std::fabs(time1_)) / (std::fabs(time2_) - std::fabs(time1_));
+    for (size_t k = 0; k < n; ++k)
+      drive[static_cast<int>(k) + 1].value = row1_[k] + (row2_[k] - row1_[k]) * f;
+  }
+}
+
+void DriverFile::FillRowsFrom(const paramarray& drive) {
+  for (size_t k = 0; k < row1_.size() && static_cast<int>(k) < drive.capacity(); ++k) {
+    row1_[k] = drive[static_cast<int>(k) + 1].value;
+    row2_[k] = row1_[k];
+  }
+}
+
+}  // namespace nuv

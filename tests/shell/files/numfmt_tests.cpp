@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "numfmt.h"
+#include "stypes.h"
+
+namespace nuv {
+namespace {
+
+struct ECase {
+  double v;
+  int sig;
+  const char* text;
+};
+
+TEST(NumberFormat, ScientificForm) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const ECase cases[] = {
+      {100, 15, "1.00000000000000E+002"},
+      {100, 13, "1.000000000000E+002"},
+      {0, 15, "0.00000000000000E+000"},
+      {-2.5, 15, "-2.50000000000000E+000"},
+      {0.001, 15, "1.00000000000000E-003"},
+      {1.23456789012345678, 13, "1.234567890123E+000"},
+      {1.9999999999999996, 13, "2.000000000000E+000"},  // rounds into the next digit
+      {999.9999999999999, 15, "1.00000000000000E+003"},  // rounds into the next decade
+      {-9.99999999999999999e-7, 13, "-1.000000000000E-006"},
+      {1.5e-300, 15, "1.50000000000000E-300"},
+      {1.7976931348623157e308, 15, "1.79769313486232E+308"},
+      {5e-324, 15, "4.94065645841247E-324"},
+      {std::nan(""), 15, "NAN"},
+      {inf, 15, "INF"},
+      {-inf, 13, "-INF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatE(c.v, c.sig), c.text) << c.v << " sig " << c.sig;
+}
+
+struct GCase {
+  double v;
+  const char* g;         // FormatG
+  const char* shortest;  // FloatToStr
+};
+
+TEST(NumberFormat, GeneralAndShortestForms) {
+  const GCase cases[] = {
+      {999, "999", "999"},
+      {365, "365", "365"},
+      {0.5, "0.5", "0.5"},
+      {0, "0", "0"},
+      {-0.25, "-0.25", "-0.25"},
+      {0.1, "0.1", "0.1"},
+      {1.0 / 3, "0.333333333333333", "0.333333333333333"},
+      {0.0001, "0.0001", "0.0001"},
+      {1e-5, "1E-005", "0.00001"},
+      {1e-6, "1E-006", "1E-6"},
+      {1.25e-7, "1.25E-007", "1.25E-7"},
+      {123456789012345, "123456789012345", "123456789012345"},
+      {999999999999999.9, "1E015", "1E15"},  // rounds up to 15 digits, then scientific
+      {1e15, "1E015", "1E15"},
+      {1e20, "1E020", "1E20"},
+      {-1.5e20, "-1.5E020", "-1.5E20"},
+      {2.5e-300, "2.5E-300", "2.5E-300"},
+      {std::nan(""), "NAN", "NAN"},
+      {-std::numeric_limits<double>::infinity(), "-INF", "-INF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatG(c.v), c.g) << c.v;
+    EXPECT_EQ(FloatToStr(c.v), c.shortest) << c.v;
+  }
+}
+
+TEST(NumberFormat, UnformattedRealOfWidth23) {
+  EXPECT_EQ(FormatReal23(100), " 1.00000000000000E+0002");
+  EXPECT_EQ(FormatReal23(-100), "-1.00000000000000E+0002");
+  EXPECT_EQ(FormatReal23(0), " 0.00000000000000E+0000");
+  EXPECT_EQ(FormatReal23(1e-300), " 1.00000000000000E-0300");
+}
+
+TEST(NumberFormat, AppendRightAlignsWithoutCutting) {
+  std::string buf = "x";
+  AppendE(buf, 100, 13, 25);
+  AppendE(buf, -1.5, 13, 20);
+  AppendG(buf, 365, 25);
+  EXPECT_EQ(buf, "x      1.000000000000E+002-1.500000000000E+000" + std::string(22, ' ') + "365");
+  buf.clear();
+  AppendE(buf, 1, 15, 10);  // wider than the field: kept whole
+  EXPECT_EQ(buf, "1.00000000000000E+000");
+}
+
+TEST(NumberFormat, Padding) {
+  EXPECT_EQ(PadRight("abc", 5, true), "abc  ");
+  EXPECT_EQ(PadLeft("abc", 5, true), "  abc");
+  EXPECT_EQ(PadRight("abcdef", 4, true), "abcd");
+  EXPECT_EQ(PadLeft("abcdef", 4, true), "abcd");
+  EXPECT_EQ(PadRight("abcdef", 4, false), "abcdef");
+}
+
+TEST(NumberParse, AcceptedSyntax) {
+  const struct {
+    const char* text;
+    double v;
+  } good[] = {
+      {"1.5", 1.5},   {"  -2  ", -2},    {"+3e2", 300},     {"1E-005", 1e-5},
+      {"\t7\t", 7},   {"1.00000000000000E+0002", 100},      {"-0.25e+1", -2.5},
+      {".5", 0.5},    {"5.", 5},         {"1e-400", 0},     {"INF", HUGE_VAL},
+  };
+  for (const auto& c : good) {
+    double v = -1;
+    EXPECT_TRUE(TryStrToFloat(c.text, v)) << c.text;
+    EXPECT_EQ(v, c.v) << c.text;
+  }
+  const char* bad[] = {"", "   ", "abc", "1,5", "1.5x", "1e", "e5", "--1", "1 2",
+                       "0x10", ".", "1e+", "1e999", "1.5.2"};
+  for (const char* text : bad) {
+    double v = 42;
+    EXPECT_FALSE(TryStrToFloat(text, v)) << text;
+    EXPECT_EQ(v, 42) << text;
+  }
+  double v = 0;
+  EXPECT_TRUE(TryStrToFloat("nan", v));
+  EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(NumberParse, StrToFloatNamesTheText) {
+  try {
+    StrToFloat("12a");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'12a' is not a valid floating point value");
+  }
+}
+
+TEST(NumberParse, FifteenDigitTextReadsBackToTheSameText) {
+  const double values[] = {0.1, 1.0 / 3, -123.456e-78, 6.02214076e23, 2.2250738585072014e-308};
+  for (double v : values) {
+    const std::string e = FormatE(v, 15);
+    EXPECT_EQ(FormatE(StrToFloat(e), 15), e);
+    EXPECT_EQ(StrToFloat(FloatToStr(v, 17)), v);
+  }
+}
+
+}  // namespace
+}  // namespace nuv

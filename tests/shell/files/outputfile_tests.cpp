@@ -1,0 +1,145 @@
+#include "outputfile.h"
+
+#include <gtest/gtest.h>
+
+#include "filefixture.h"
+
+namespace nuv::testing {
+namespace {
+
+class OutputFileTest : public FileTest {
+ protected:
+  void WriteRun(const OutputForm& form, bool append, std::initializer_list<double> times) {
+    OutputWriter w(form);
+    w.Open(Path("o.out"), md, append);
+    for (double t : times) {
+      md.stat[1].value = t * 10;
+      w.WriteRow(t, md);
+    }
+    w.Close();
+  }
+  std::vector<std::vector<double>> ReadAll(int n) {
+    OutputReader r;
+    r.Open(Path("o.out"));
+    std::vector<std::vector<double>> rows;
+    std::vector<double> row(static_cast<size_t>(n));
+    while (r.ReadRow(n, row.data())) rows.push_back(row);
+    return rows;
+  }
+};
+
+TEST_F(OutputFileTest, RowsHaveOneFixedFieldPerColumn) {
+  const OutputForm form;
+  ASSERT_EQ(OutputFieldCount(form, md.ModelDef), 10);  // 1 + 2 drivers + 3 states + 4 processes
+  md.drive[1].value = -1.5;
+  md.proc[7].value = 365;
+  WriteRun(form, false, {365});
+  const auto lines = Lines(ReadText(Path("o.out")));
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) {
+    ASSERT_EQ(l.size(), 10u * 26) << l;
+    for (size_t k = 25; k < l.size(); k += 26) EXPECT_EQ(l[k], ' ') << l;
+  }
+  EXPECT_EQ(lines[0].substr(0, 52), std::string(21, ' ') + "Time " + std::string(14, ' ') +
+                                        "Temperature ");
+  EXPECT_EQ(lines[0].substr(6 * 26, 26), std::string(19, ' ') + "Growth ");  // first model process
+  EXPECT_EQ(lines[1].substr(0, 26), std::string(22, ' ') + "day ");
+  EXPECT_EQ(lines[2].substr(0, 3 * 26), std::string(22, ' ') + "365 " + std::string(5, ' ') +
+                                            "-1.500000000000E+000 " + std::string(6, ' ') +
+                                            "0.000000000000E+000 ");
+  EXPECT_EQ(lines[2].substr(9 * 26), std::string(6, ' ') + "3.650000000000E+002 ");
+}
+
+TEST_F(OutputFileTest, LongNamesAreCutTo25Characters) {
+  md.stat[1].name = "Carbon in the living plant bio";  // 30 characters
+  WriteRun(OutputForm{}, false, {1});
+  const auto lines = Lines(ReadText(Path("o.out")));
+  EXPECT_EQ(lines[0].substr(3 * 26, 26), "Carbon in the living plan ");
+}
+
+TEST_F(OutputFileTest, AppendedRunsReadBackAsOneTable) {
+  WriteRun(OutputForm{}, false, {1, 2});
+  WriteRun(OutputForm{}, true, {3, 4.5});
+  EXPECT_EQ(Lines(ReadText(Path("o.out"))).size(), 2u + 4);
+  const auto rows = ReadAll(10);
+  ASSERT_EQ(rows.size(), 4u);
+  const double times[] = {1, 2, 3, 4.5};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i][0], times[i]);
+    EXPECT_EQ(rows[i][3], times[i] * 10);  // state 1
+    EXPECT_EQ(rows[i][4], 5000);           // state 2
+  }
+}
+
+TEST_F(OutputFileTest, ValuesReadBackToThirteenDigits) {
+  md.drive[2].value = 1.0 / 3;
+  md.proc[4].value = -2.718281828459045e-150;
+  WriteRun(OutputForm{}, false, {0.25});
+  const auto rows = ReadAll(10);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], 0.25);
+  EXPECT_EQ(rows[0][2], 0.3333333333333);
+  EXPECT_EQ(rows[0][6], -2.718281828459e-150);
+}
+
+TEST_F(OutputFileTest, MissingFilesAreInputOutputErrors) {
+  OutputWriter w(OutputForm{});
+  try {
+    w.Open(Path("none.out"), md, true);
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("none.out"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("none.out")));
+  EXPECT_THROW(w.Open(Path("no/folder/o.out"), md, false), EInOutError);
+  OutputReader r;
+  EXPECT_THROW(r.Open(Path("none.out")), EInOutError);
+}
+
+TEST_F(OutputFileTest, TrailingEmptyLineGivesNoRow) {
+  WriteRun(OutputForm{}, false, {1, 2});
+  WriteText(Path("o.out"), ReadText(Path("o.out")) + "\n");
+  EXPECT_EQ(ReadAll(10).size(), 2u);
+}
+
+TEST_F(OutputFileTest, BadFieldNamesFileLineAndField) {
+  WriteRun(OutputForm{}, false, {1, 2});
+  std::string text = ReadText(Path("o.out"));
+  text.replace(text.rfind("5.000000000000E+003"), 19, "5.0000000000O0E+003");
+  WriteText(Path("o.out"), text);
+  OutputReader r;
+  r.Open(Path("o.out"));
+  double row[10];
+  EXPECT_TRUE(r.ReadRow(10, row));
+  try {
+    r.ReadRow(10, row);
+    FAIL();
+  } catch (const EInOutError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("line 4, field 5"), std::string::npos) << m;
+    EXPECT_NE(m.find(Path("o.out")), std::string::npos) << m;
+  }
+  // A row with too few fields.
+  WriteText(Path("o.out"), "h\nh\n1 2 3\n");
+  r.Open(Path("o.out"));
+  EXPECT_THROW(r.ReadRow(10, row), EInOutError);
+}
+
+TEST_F(OutputFileTest, SpeciesFormIs20WideWithDerivedProcesses) {
+  const OutputForm form{20, true};
+  ASSERT_EQ(OutputFieldCount(form, md.ModelDef), 1 + 2 + 3 + 7);
+  md.proc[1].value = 0.5;
+  WriteRun(form, false, {1});
+  const auto lines = Lines(ReadText(Path("o.out")));
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) EXPECT_EQ(l.size(), 13u * 21) << l;
+  EXPECT_EQ(lines[0].substr(6 * 21, 21), std::string(5, ' ') + "dPlant carbondt ");
+  EXPECT_EQ(lines[2].substr(0, 21), std::string(19, ' ') + "1 ");
+  EXPECT_EQ(lines[2].substr(6 * 21, 21), " 5.000000000000E-001 ");
+  const auto rows = ReadAll(13);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][6], 0.5);
+}
+
+}  // namespace
+}  // namespace nuv::testing

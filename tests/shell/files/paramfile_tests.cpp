@@ -1,0 +1,249 @@
+#include "paramfile.h"
+
+#include <gtest/gtest.h>
+
+#include "filefixture.h"
+#include "numfmt.h"
+
+namespace nuv::testing {
+namespace {
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+using ParamFile = FileTest;
+
+TEST_F(ParamFile, WrittenLayout) {
+  md.stat[1].holdconstant = true;
+  md.stat[2].reset = true;
+  WriteParamFile(Path("a.par"), md.ModelDef.numparams, md.par, 0.5, md.stat,
+                 md.ModelDef.numstates, md.ModelDef);
+  const auto lines = Lines(ReadText(Path("a.par")));
+  ASSERT_EQ(lines.size(), 1u + 3 + 5 + 1);
+  EXPECT_EQ(lines[0], "TestModel" + Blanks(16) + " 1.0.0" + Blanks(20) +
+                          " Units                     Holdconstant              Reset" +
+                          Blanks(20));
+  EXPECT_EQ(lines[1], "Plant carbon" + Blanks(13) + " 1.00000000000000E+002" + Blanks(4) +
+                          " g C m-2" + Blanks(18) + " True" + Blanks(21) + " False" + Blanks(20));
+  EXPECT_EQ(lines[2].substr(78), "False" + Blanks(20) + " True" + Blanks(21));
+  EXPECT_EQ(lines[4], "Growth rate" + Blanks(14) + " 5.00000000000000E-002" + Blanks(4) +
+                          " d-1" + Blanks(22));
+  EXPECT_EQ(lines[9], "Total Residual " + Blanks(10) + " 0.5" + Blanks(22));
+}
+
+TEST_F(ParamFile, RoundTripKeepsFifteenDigitsMarksAndResidual) {
+  md.par[1].value = 1.0 / 3;
+  md.par[2].value = -6.02214076e23;
+  md.par[5].value = 1.23456789012345678e-200;
+  md.stat[3].value = 0;
+  md.stat[1].holdconstant = true;
+  md.stat[3].reset = true;
+  const ModelData written = md;
+  WriteParamFile(Path("a.par"), md.ModelDef.numparams, md.par, 12.75, md.stat,
+                 md.ModelDef.numstates, md.ModelDef);
+
+  md.par.clear();
+  md.stat.clear();
+  double residual = 0;
+  ASSERT_TRUE(ReadParamFile(Path("a.par"), written.ModelDef.numparams, md.par, residual, md.stat,
+                            written.ModelDef.numstates, written.ModelDef));
+  for (int k = 1; k <= written.ModelDef.numparams; ++k)
+    EXPECT_EQ(FormatE(md.par[k].value, 15), FormatE(written.par[k].value, 15)) << k;
+  EXPECT_NEAR(md.par[1].value, 1.0 / 3, 1e-15);
+  for (int k = 1; k <= written.ModelDef.numstates; ++k) {
+    EXPECT_EQ(md.stat[k].value, written.stat[k].value) << k;
+    EXPECT_EQ(md.stat[k].holdconstant, written.stat[k].holdconstant) << k;
+    EXPECT_EQ(md.stat[k].reset, written.stat[k].reset) << k;
+  }
+  EXPECT_EQ(residual, 12.75);
+  // Nothing is left beside the file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(ParamFile, ZeroResidualReadsAs999) {
+  WriteParamFile(Path("a.par"), md.ModelDef.numparams, md.par, 0, md.stat, md.ModelDef.numstates,
+                 md.ModelDef);
+  double residual = 0;
+  ReadParamFile(Path("a.par"), md.ModelDef.numparams, md.par, residual, md.stat,
+                md.ModelDef.numstates, md.ModelDef);
+  EXPECT_EQ(residual, 999);
+}
+
+// A hand-made file for the test model; `header` is line 1, `holds` the hold column per state.
+std::string HandFile(const std::string& header, const char* const holds[3],
+                     const std::string& secondValue = "2") {
+  std::string s = header + "\n";
+  const char* values[3] = {"1", secondValue.c_str(), "3"};
+  for (int k = 0; k < 3; ++k)
+    s += "State" + Blanks(21) + values[k] + Blanks(25) + "units" + Blanks(21) + holds[k] +
+         Blanks(10) + "False\n";
+  for (int k = 1; k <= 5; ++k) s += "Param  " + Blanks(19) + "  " + std::to_string(k * 10) + " x\n";
+  s += "Total Residual            7\n";
+  return s;
+}
+
+TEST_F(ParamFile, HeaderMatchesDespiteCaseAndBlanks) {
+  const char* holds[3] = {"False", "False", "False"};
+  WriteText(Path("a.par"), HandFile("  test MODEL" + Blanks(14) + "1.0.0   whatever", holds));
+  double residual = 0;
+  ASSERT_TRUE(ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef));
+  EXPECT_EQ(md.stat[2].value, 2);
+  EXPECT_EQ(md.par[5].value, 50);
+  EXPECT_EQ(residual, 7);
+}
+
+TEST_F(ParamFile, HandEditedMarks) {
+  const char* holds[3] = {"t", "TRUE", "   "};
+  WriteText(Path("a.par"), HandFile("TestModel" + Blanks(17) + "1.0.0", holds));
+  md.stat[3].holdconstant = true;
+  double residual = 0;
+  ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+  EXPECT_TRUE(md.stat[1].holdconstant);
+  EXPECT_TRUE(md.stat[2].holdconstant);
+  EXPECT_FALSE(md.stat[3].holdconstant);
+  EXPECT_FALSE(md.stat[1].reset);
+}
+
+TEST_F(ParamFile, ForeignFilesAreRefusedWithTablesUnchanged) {
+  struct Case {
+    std::string writtenName, writtenVersion;
+  } cases[] = {
+      {"TestModel", "1.0.1"},                       // another version
+      {"OtherModel", "1.0.0"},                      // another model
+      {"TestModel", "1.0.0 "},                      // same text after trimming: accepted below
+  };
+  for (const auto& c : cases) {
+    TModelDef def = md.ModelDef;
+    def.modelname = c.writtenName;
+    def.versionnumber = c.writtenVersion;
+    ModelData other = md;
+    other.par[1].value = 123;
+    other.stat[1].value = 456;
+    WriteParamFile(Path("a.par"), 5, other.par, 1, other.stat, 3, def);
+    const ModelData before = md;
+    double residual = -1;
+    if (c.writtenVersion == "1.0.0 ") {
+      EXPECT_TRUE(ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef));
+      continue;
+    }
+    try {
+      ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+      ADD_FAILURE() << c.writtenName << " " << c.writtenVersion;
+    } catch (const EInvalidParFile& e) {
+      EXPECT_STREQ(e.what(), kIncompatibleParFile);
+    }
+    EXPECT_EQ(md.par[1].value, before.par[1].value);
+    EXPECT_EQ(md.stat[1].value, before.stat[1].value);
+    EXPECT_EQ(residual, -1);
+  }
+}
+
+TEST_F(ParamFile, ModelNameOver25CharactersNoLongerMatches) {
+  md.ModelDef.modelname = "An Ecosystem Model Named Long";  // 29 characters, cut to 25
+  WriteParamFile(Path("a.par"), 5, md.par, 1, md.stat, 3, md.ModelDef);
+  double residual = 0;
+  EXPECT_THROW(ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef),
+               EInvalidParFile);
+}
+
+TEST_F(ParamFile, BadNumberNamesFileLineAndFieldAndKeepsEarlierValues) {
+  const char* holds[3] = {"False", "False", "False"};
+  WriteText(Path("a.par"), HandFile("TestModel" + Blanks(17) + "1.0.0", holds, "2.5x"));
+  double residual = 0;
+  try {
+    ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+    FAIL();
+  } catch (const EConvertError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find(Path("a.par")), std::string::npos) << m;
+    EXPECT_NE(m.find("line 3"), std::string::npos) << m;
+    EXPECT_NE(m.find("field 2"), std::string::npos) << m;
+    EXPECT_NE(m.find("'2.5x'"), std::string::npos) << m;
+  }
+  EXPECT_EQ(md.stat[1].value, 1);     // read before the failure
+  EXPECT_EQ(md.stat[2].value, 5000);  // untouched
+}
+
+TEST_F(ParamFile, EarlyEndAndMissingFileAreInputOutputErrors) {
+  const char* holds[3] = {"False", "False", "False"};
+  std::string text = HandFile("TestModel" + Blanks(17) + "1.0.0", holds);
+  text = text.substr(0, text.rfind("Total"));  // no residual line
+  WriteText(Path("a.par"), text);
+  double residual = 0;
+  try {
+    ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 10"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(md.par[5].value, 50);
+  try {
+    ReadParamFile(Path("none.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("none.par"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ParamFile, FailedWriteLeavesNoFile) {
+  EXPECT_THROW(WriteParamFile(Path("no/such/folder.par"), 5, md.par, 1, md.stat, 3, md.ModelDef),
+               EInOutError);
+  // A target that cannot be replaced (a folder) keeps its place and no scratch file remains.
+  std::filesystem::create_directories(dir / "taken.par" / "inner");
+  EXPECT_THROW(WriteParamFile(Path("taken.par"), 5, md.par, 1, md.stat, 3, md.ModelDef),
+               EInOutError);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.par" / "inner"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// --- The older form of the multi-species program -----------------------------------
+
+using SpeciesParamFile = FileTest;
+
+TEST_F(SpeciesParamFile, LayoutAndRoundTrip) {
+  md.par[2].value = -1.0 / 3;
+  WriteSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef);
+  const auto lines = Lines(ReadText(Path("s.par")));
+  ASSERT_EQ(lines.size(), 1u + 3 + 5);
+  EXPECT_EQ(lines[0], "TestModel" + Blanks(11) + " 1.0.0" + Blanks(15));
+  EXPECT_EQ(lines[1], "Plant carbon" + Blanks(8) + " 1.00000000000000E+0002 g C m-2" + Blanks(13));
+  EXPECT_EQ(lines[5], "Carrying capacity   -3.33333333333333E-0001 g C m-2" + Blanks(13));
+
+  const ModelData written = md;
+  md.par.clear();
+  md.stat.clear();
+  RecordingDialogs dialogs;
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+            SpeciesParRead::Read);
+  EXPECT_TRUE(dialogs.messages.empty());
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(FormatE(md.par[k].value, 15), FormatE(written.par[k].value, 15)) << k;
+  EXPECT_EQ(md.stat[2].value, 5000);
+}
+
+TEST_F(SpeciesParamFile, MissingFileIsCreatedEmpty) {
+  RecordingDialogs dialogs;
+  EXPECT_EQ(ReadSpeciesParamFile(Path("new.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+            SpeciesParRead::Created);
+  EXPECT_TRUE(std::filesystem::exists(Path("new.par")));
+  EXPECT_EQ(std::filesystem::file_size(Path("new.par")), 0u);
+  EXPECT_EQ(md.par[2].value, 1000);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SpeciesParamFile, OtherVersionShowsTheErrorAndReadsNothing) {
+  TModelDef def = md.ModelDef;
+  def.versionnumber = "0.9";
+  ModelData other = md;
+  other.par[2].value = 1;
+  WriteSpeciesParamFile(Path("s.par"), 5, other.par, other.stat, 3, def);
+  RecordingDialogs dialogs;
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+            SpeciesParRead::Mismatch);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], kSpeciesVersionMismatch);
+  EXPECT_EQ(dialogs.types[0], MsgType::Error);
+  EXPECT_EQ(md.par[2].value, 1000);
+}
+
+}  // namespace
+}  // namespace nuv::testing
