@@ -11,7 +11,7 @@ run() {  # program par drr [options]
     echo "   wrote build/runs/$prog.out ($(wc -l < "build/runs/$prog.out") lines)"
   fi
 }
-run nuviv_r2 examples/nuviv_r2/nuviv_r2.par examples/nuviv_r2/nuviv_r2.drr --start 1 --stop 3650
-run nuviv_r1 examples/nuviv_r1/nuviv_r1.par examples/nuviv_r1/nuviv_r1.drr --start 1 --stop 3650
+run nuviv_r2 examples/nuviv_r2/temperate_forest.par examples/nuviv_r2/temperate_forest.drr --start 1 --stop 3650
+run nuviv_r1 examples/nuviv_r1/temperate_forest.par examples/nuviv_r1/temperate_forest.drr --start 1 --stop 3650
 run nuv2005d examples/nuv2005d/temperate_forest.par examples/nuv2005d/temperate_forest.drr --start 1 --stop 3650
 run nuvspecies examples/nuvspecies/species3.par examples/nuvspecies/species.drr --species 3 --start 0 --stop 500 --seed 7
