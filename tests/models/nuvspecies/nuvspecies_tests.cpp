@@ -295,6 +295,19 @@ TEST(Evaluation, OneSpeciesTakesItsOwnShareOfLightAndSoil) {
   for (int k = 1; k <= p.md.ModelDef.numprocesses; ++k) EXPECT_TRUE(std::isfinite(p.proc(k))) << k;
 }
 
+TEST(Evaluation, NonPositiveQ10IgnoresTemperature) {
+  for (double q10 : {0.0, -2.0}) {
+    SpeciesPlot cold(2), warm(2);
+    cold.shared(kQ10gC) = warm.shared(kQ10gC) = q10;
+    cold.md.drive[kDriverT].value = -5;
+    warm.md.drive[kDriverT].value = 25;
+    cold.Evaluate();
+    warm.Evaluate();
+    EXPECT_EQ(cold.sp(1, kUCv), warm.sp(1, kUCv)) << q10;
+    EXPECT_NE(cold.sp(1, kUNv), warm.sp(1, kUNv)) << q10;  // Q10 on gN still acts
+  }
+}
+
 TEST(Evaluation, SpeciesBelowTheCarbonGuardIsAbsent) {
   SpeciesPlot p(2);
   p.state(p.L.Bc(2)) = 0.0005;  // positive but below 0.001
