@@ -1,0 +1,116 @@
+#include "model_r2.h"
+
+#include <cmath>
+
+#include "equations.h"
+#include "nuviv.h"
+#include "vocabulary_r2.h"
+
+namespace nuv::nuviv::r2 {
+
+namespace {
+
+static_assert(pr::Ta == kNumStates + 1, "model processes follow the derived ones");
+
+#define NUVIV_COUNT(s) +1
+static_assert(0 NUVIV_R2_STATES(NUVIV_COUNT) == kNumStates);
+static_assert(0 NUVIV_R2_DRIVERS(NUVIV_COUNT) == kNumDrivers);
+static_assert(0 NUVIV_R2_PARAMS(NUVIV_COUNT) == kNumParams);
+static_assert(0 NUVIV_R2_PROCESSES(NUVIV_COUNT) == kNumModelProcesses);
+#undef NUVIV_COUNT
+
+// The eight efforts go back into the state table as soon as they are normalised.
+void StoreEfforts(statearray& stat, const WorkingValues& w) {
+  stat[st::VC].value = w.VC;
+  stat[st::VNH4].value = w.VNH4;
+  stat[st::VNO3].value = w.VNO3;
+  stat[st::VP].value = w.VP;
+  stat[st::VW].value = w.VW;
+  stat[st::VI].value = w.VI;
+  stat[st::VNfix].value = w.VNfix;
+  stat[st::VDON].value = w.VDON;
+}
+
+void StoreCalibratedParameters(paramarray& par, const WorkingValues& w) {
+#define NUVIV_STORE(s) par[pa::s].value = w.s;
+  NUVIV_CALIBRATED_PARAMS(NUVIV_STORE)
+#undef NUVIV_STORE
+}
+
+// The value a free accumulator's selector points at: model processes 1..164
+// for selectors below 164.5, drivers 1..14 for 165..178; 0 anywhere else.
+double AccumulatorSource(const DerivCall& c, double selector) {
+  if (selector < 164.5) {
+    if (!(selector >= 1)) return 0;
+    return c.proc[kNumStates + static_cast<int>(std::trunc(selector))].value;
+  }
+  if (selector >= 165 && selector < 165 + kNumDrivers)
+    return c.drive[static_cast<int>(std::trunc(selector - 164))].value;
+  return 0;
+}
+
+bool Held(const DerivCall& c, int k) {
+  return c.options.HoldStatesConstant && c.stat[k].holdconstant;
+}
+
+void FreeAccumulators(DerivCall& c, const WorkingValues& w) {
+  if (!Held(c, st::cum1)) c.proc[st::cum1].value = AccumulatorSource(c, w.CP1);
+  if (!Held(c, st::cum2)) c.proc[st::cum2].value = AccumulatorSource(c, w.CP2);
+}
+
+}  // namespace
+
+void LoadWorkingValues(const DerivCall& c, WorkingValues& w) {
+#define NUVIV_LOAD_DRIVER(s) w.s = c.drive[dr::s].value;
+#define NUVIV_LOAD_STATE(s) w.s = c.stat[st::s].value;
+#define NUVIV_LOAD_PARAM(s) w.s = c.par[pa::s].value;
+  NUVIV_R2_DRIVERS(NUVIV_LOAD_DRIVER)
+  NUVIV_R2_STATES(NUVIV_LOAD_STATE)
+  NUVIV_R2_PARAMS(NUVIV_LOAD_PARAM)
+#undef NUVIV_LOAD_DRIVER
+#undef NUVIV_LOAD_STATE
+#undef NUVIV_LOAD_PARAM
+}
+
+void StoreStatesAndProcesses(DerivCall& c, const WorkingValues& w) {
+  // Derivatives, with the hold rule; then the states; then the model processes.
+#define NUVIV_STORE_DERIV(s) c.proc[st::s].value = Held(c, st::s) ? 0 : w.dt.s;
+#define NUVIV_STORE_STATE(s) c.stat[st::s].value = w.s;
+#define NUVIV_STORE_PROCESS(s) c.proc[pr::s].value = w.s;
+  NUVIV_R2_STATES(NUVIV_STORE_DERIV)
+  NUVIV_R2_STATES(NUVIV_STORE_STATE)
+  NUVIV_R2_PROCESSES(NUVIV_STORE_PROCESS)
+#undef NUVIV_STORE_DERIV
+#undef NUVIV_STORE_STATE
+#undef NUVIV_STORE_PROCESS
+}
+
+void NuvivModel::Define(ModelData& md) { DefineModel(md); }
+
+void NuvivModel::Derivs(DerivCall& c) {
+  w_ = WorkingValues{};  // nothing is kept from one call to the next
+  w_.rev = Revision::kSecond;
+  LoadWorkingValues(c, w_);
+
+  TotalDeposition(w_);
+  NormaliseEfforts(w_);
+  StoreEfforts(c.stat, w_);
+
+  ContinuousSteps(w_, c.time);
+  c.dayofyear = w_.Jday;  // read by the yearly output rule
+
+  if (c.discrete) {
+    if (YearEndCalibration(w_)) StoreCalibratedParameters(c.par, w_);
+    DiscreteWaterAndDegreeDays(w_, c.options.DiscreteStep);
+  }
+
+  ComputeStateDerivatives(w_);
+  StoreStatesAndProcesses(c, w_);
+  FreeAccumulators(c, w_);
+}
+
+}  // namespace nuv::nuviv::r2
+
+namespace nuv {
+std::unique_ptr<Model> MakeNuvivR2Model() { return std::make_unique<nuviv::r2::NuvivModel>(); }
+}  // namespace nuv

@@ -1,0 +1,27 @@
+// The derivatives routine of the second revision of NUVIV: it loads the working
+// values from the tables, runs the shared steps of equations.h, and stores the
+// states, processes, calibrated parameters and free accumulators back.
+#pragma once
+
+#include "model.h"
+#include "working_values.h"
+
+namespace nuv::nuviv::r2 {
+
+class NuvivModel : public Model {
+ public:
+  void Define(ModelData& md) override;
+  void Derivs(DerivCall& c) override;
+
+  // The working values of the latest call, for inspection by tests.
+  const WorkingValues& LastWorkingValues() const { return w_; }
+
+ private:
+  WorkingValues w_;
+};
+
+// Table access of this revision, exposed for the tests of the load and store mapping.
+void LoadWorkingValues(const DerivCall& c, WorkingValues& w);
+void StoreStatesAndProcesses(DerivCall& c, const WorkingValues& w);
+
+}  // namespace nuv::nuviv::r2
