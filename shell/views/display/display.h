@@ -151,6 +151,7 @@ class TDataForm : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void BuildWidgets();

@@ -40,6 +40,7 @@ class OutputTable {
   // Header of the columns: "Time"/timeunit, drivers, states, the model's processes.
   void Define(const ModelData& md, const OutputForm& form);
   void ClearRows() { data_.clear(); rows_ = 0; }
+  void Reserve(size_t rows) { data_.reserve(rows * names_.size()); }
   // Appends one row of cols() values read from the file.
   void AppendRow(const double* values);
 

@@ -1,0 +1,290 @@
+#include "displaycalc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "numfmt.h"
+#include "outputfile.h"
+#include "stypes.h"
+
+namespace nuv {
+
+// ---------------------------------------------------------------------------
+// Table
+
+void OutputTable::Define(const ModelData& md, const OutputForm& form) {
+  const TModelDef& d = md.ModelDef;
+  names_.clear();
+  units_.clear();
+  names_.push_back("Time");
+  units_.push_back(d.timeunit);
+  for (int k = 1; k <= d.numdrivers; ++k) {
+    names_.push_back(md.drive[k].name);
+    units_.push_back(md.drive[k].units);
+  }
+  for (int k = 1; k <= d.numstates; ++k) {
+    names_.push_back(md.stat[k].name);
+    units_.push_back(md.stat[k].units);
+  }
+  for (int k = FirstOutputProcess(form, d); k <= d.numprocesses; ++k) {
+    names_.push_back(md.proc[k].name);
+    units_.push_back(md.proc[k].units);
+  }
+  ClearRows();
+}
+
+void OutputTable::AppendRow(const double* values) {
+  const int n = cols();
+  data_.push_back(values[0]);  // the time keeps all of its (at most 15) digits
+  for (int c = 1; c < n; ++c) data_.push_back(RoundSignificant(values[c], 6));
+  ++rows_;
+}
+
+std::string OutputTable::text(int col, int row) const {
+  return FloatToStr(at(col, row), col == 0 ? 15 : 6);
+}
+
+double OutputTable::columnmax(int col) const {
+  if (rows_ == 0) throw std::runtime_error("The table has no rows.");
+  double m = at(col, 0);
+  for (int r = 1; r < rows_; ++r) m = std::max(m, at(col, r));
+  return m;
+}
+
+double OutputTable::columnmin(int col) const {
+  if (rows_ == 0) throw std::runtime_error("The table has no rows.");
+  double m = at(col, 0);
+  for (int r = 1; r < rows_; ++r) m = std::min(m, at(col, r));
+  return m;
+}
+
+int OutputTable::Lookup(const std::string& name) const {
+  for (int c = cols() - 1; c >= 0; --c)
+    if (names_[static_cast<size_t>(c)] == name) return c;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Rounding to significant digits. The general text form rounds the exact binary
+// value to `sig` decimal digits and the reader turns those digits back into the
+// nearest double. The fast path scales by an exact power of ten and rounds; a
+// value too close to a rounding tie, or outside the exact powers, goes through
+// the text form itself.
+
+namespace {
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double RoundByText(double v, int sig) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", sig - 1, v);
+  return std::strtod(buf, nullptr);
+}
+}  // namespace
+
+double RoundSignificant(double v, int sig) {
+  if (v == 0 || !std::isfinite(v) || sig < 1 || sig > 15) return v;
+  const double a = std::fabs(v);
+  int k = sig - 1 - static_cast<int>(std::floor(std::log10(a)));
+  const double lo = kPow10[sig - 1], hi = kPow10[sig];
+  for (int tries = 0; tries < 2; ++tries) {
+    if (k > 22 || k < -22) return RoundByText(v, sig);
+    const double p = kPow10[k >= 0 ? k : -k];
+    const double t = k >= 0 ? a * p : a / p;
+    if (t >= hi) { --k; continue; }
+    if (t < lo) { ++k; continue; }
+    const double fl = std::floor(t);
+    const double frac = t - fl;
+    if (std::fabs(frac - 0.5) < 1e-6) return RoundByText(v, sig);
+    const double r = frac > 0.5 ? fl + 1 : fl;
+    const double out = k >= 0 ? r / p : r * p;
+    return v < 0 ? -out : out;
+  }
+  return RoundByText(v, sig);
+}
+
+// ---------------------------------------------------------------------------
+// Plot list
+
+bool PlotList::Add(const std::string& name) {
+  if (count_ >= kMax) return false;
+  names_[static_cast<size_t>(count_++)] = name;
+  return true;
+}
+
+void PlotList::Remove(const std::string& name) {
+  for (int i = 0; i < count_; ++i) {
+    if (names_[static_cast<size_t>(i)] != name) continue;
+    for (int j = i; j + 1 < count_; ++j)
+      names_[static_cast<size_t>(j)] = names_[static_cast<size_t>(j + 1)];
+    --count_;
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Decimal scale
+
+double DecimalMantissa(double v, double& scale) {
+  if (!std::isfinite(v)) throw std::runtime_error("The series holds a value out of range.");
+  scale = 1;
+  while (std::fabs(v) > 10) {
+    v /= 10;
+    scale *= 10;
+  }
+  while (std::fabs(v) > 0 && std::fabs(v) < 1) {
+    v *= 10;
+    scale /= 10;
+  }
+  return v;
+}
+
+DecimalScale ScaleExtent(double ymin, double ymax) {
+  double sMax = 1, sMin = 1;
+  ymax = DecimalMantissa(ymax, sMax);
+  ymin = DecimalMantissa(ymin, sMin);
+  DecimalScale d{};
+  if (sMax > sMin) {
+    d.ymin = ymin * sMin / sMax;
+    d.ymax = ymax;
+    d.S = sMax;
+  } else {
+    d.ymax = ymax * sMax / sMin;
+    d.ymin = ymin;
+    d.S = sMin;
+  }
+  return d;
+}
+
+void PadAxisRange(double& ymin, double& ymax) {
+  if (ymin > 0 && ymin < ymax / 3) {
+    ymin = 0;
+  } else if (ymax < 0 && ymax > ymin / 3) {
+    ymax = 0;
+  } else {
+    const double d = ymax - ymin;
+    ymax += d / 10;
+    ymin -= d / 10;
+  }
+}
+
+std::string ScaleTitle(double S) { return "x 10^ " + FloatToStr(std::log10(S)); }
+
+// ---------------------------------------------------------------------------
+// Chart update
+
+namespace {
+int ColumnOf(const OutputTable& t, const std::string& name) {
+  const int c = t.Lookup(name);
+  if (c < 0) throw std::runtime_error("No column named " + name + ".");
+  return c;
+}
+double First(const OutputTable& t, int c) {
+  if (t.rows() == 0) throw std::runtime_error("The table has no rows.");
+  return t.at(c, 0);
+}
+}  // namespace
+
+ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::string& xName,
+                         int mode, bool nuv2005d) {
+  ChartResult r;
+  const int x = t.Lookup(xName);
+  r.bottomTitle = x >= 0 ? t.name(x) : std::string();
+  const int n = plot.count();
+  double Ymin = 0, Ymax = 0;
+  try {
+    for (int i = 0; i < n; ++i) r.series[static_cast<size_t>(i)].active = true;
+    if (n > 0) {
+      // Extent from the column minima and maxima of every plotted series.
+      for (int i = 0; i < n; ++i) {
+        const int c = ColumnOf(t, plot[i]);
+        double y0 = 1;
+        if (mode == kRelative && !nuv2005d) {
+          y0 = First(t, c);
+          if (y0 == 0) throw std::runtime_error("First value is 0.");
+        }
+        const double hi = t.columnmax(c) / y0, lo = t.columnmin(c) / y0;
+        if (i == 0 || hi > Ymax) Ymax = hi;
+        if (i == 0 || lo < Ymin) Ymin = lo;
+      }
+      const DecimalScale d = ScaleExtent(Ymin, Ymax);
+      r.ymin = d.ymin;
+      r.ymax = d.ymax;
+      r.S = d.S;
+      r.scaled = true;
+      // Points.
+      for (int i = 0; i < n; ++i) {
+        ChartSeries& s = r.series[static_cast<size_t>(i)];
+        const int c = ColumnOf(t, plot[i]);
+        if (x < 0) throw std::runtime_error("No column named " + xName + ".");
+        const double f = First(t, c);
+        if (mode == kRelative && f == 0) throw std::runtime_error("First value is 0.");
+        s.x.reserve(static_cast<size_t>(t.rows()));
+        s.y.reserve(static_cast<size_t>(t.rows()));
+        for (int row = 0; row < t.rows(); ++row) {
+          const double y = t.at(c, row);
+          double Y;
+          if (mode == kCumulative)
+            Y = y - f;
+          else if (mode == kRelative)
+            Y = nuv2005d ? y / f : (y / f) / r.S;
+          else
+            Y = y / r.S;
+          s.x.push_back(t.at(x, row));
+          s.y.push_back(Y);
+        }
+        s.title = t.name(c);
+      }
+    }
+  } catch (const std::exception&) {
+    r.failed = true;
+  }
+  // Axes.
+  const bool manual = mode == kActual || (mode == kRelative && !nuv2005d);
+  if (manual && r.scaled) {
+    PadAxisRange(r.ymin, r.ymax);
+    r.leftManual = true;
+    r.leftTitle = ScaleTitle(r.S);
+  } else {
+    r.leftManual = false;
+    r.leftTitle = " ";
+  }
+  return r;
+}
+
+int ListColumnsFor(int width) {
+  const int n = static_cast<int>(std::nearbyint(width / 200.0));
+  return n < 1 ? 1 : n;
+}
+
+std::string FormatAxisValue(double v, const std::string& pattern) {
+  char buf[64];
+  std::string s;
+  if (pattern == "#,##0.0") {
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    s = buf;
+    const bool neg = !s.empty() && s[0] == '-';
+    std::string digits = s.substr(neg ? 1 : 0);
+    const size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point), rest = digits.substr(point);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+      grouped += whole[i];
+    }
+    s = (neg ? "-" : "") + grouped + rest;
+    if (s == "-0.0") s = "0.0";
+    return s;
+  }
+  std::snprintf(buf, sizeof buf, "%.5f", v);
+  s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+}  // namespace nuv
