@@ -21,33 +21,70 @@ struct Decimal {
 
 int ClampSig(int sig) { return sig < 1 ? 1 : (sig > 17 ? 17 : sig); }
 
-// to_chars rounds correctly (round-half-even on the exact binary value) and
-// carries into a new decade itself (9.99...e2 -> 1.00...e3).
-void Decompose(double v, int sig, Decimal& d) {
-  char tmp[48];
-  const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, sig - 1);
-  const char* p = tmp;
+// Reads "[-]d[.ddd]e[+-]xx" as written by to_chars into d.
+void ParseScientific(const char* p, const char* end, Decimal& d) {
   d.neg = false;
   if (*p == '-') {
     d.neg = true;
     ++p;
   }
   d.nd = 0;
-  while (p < r.ptr && *p != 'e') {
+  while (p < end && *p != 'e') {
     if (*p != '.') d.digits[d.nd++] = *p;
     ++p;
   }
   ++p;  // 'e'
   int esign = 1;
-  if (p < r.ptr && *p == '-') {
+  if (p < end && *p == '-') {
     esign = -1;
     ++p;
-  } else if (p < r.ptr && *p == '+') {
+  } else if (p < end && *p == '+') {
     ++p;
   }
   int e = 0;
-  while (p < r.ptr) e = e * 10 + (*p++ - '0');
+  while (p < end) e = e * 10 + (*p++ - '0');
   d.exp = esign * e;
+}
+
+// Rounds v to `sig` significant digits (1..17), exactly as if rounding its exact
+// binary value. For normal numbers and up to 15 digits, where the decimal steps
+// are wider than the binary ones, the shortest round-trip digits are found
+// first (fast); when they
+// are no more than `sig` they are the answer padded with zeros, and otherwise
+// rounding them gives the same result as rounding the exact value unless they
+// end exactly on a half, which goes to the slower exact conversion.
+void Decompose(double v, int sig, Decimal& d) {
+  char tmp[48];
+  if (sig > 15 || !std::isnormal(v)) {
+    // Subnormal numbers are too coarse for the shortcut.
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, sig - 1);
+    ParseScientific(tmp, r.ptr, d);
+    if (v == 0) d.neg = false;  // no "-0"
+    return;
+  }
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific);
+  ParseScientific(tmp, r.ptr, d);
+  if (d.nd > sig) {
+    const bool half = d.nd == sig + 1 && d.digits[sig] == '5';
+    if (half) {
+      r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, sig - 1);
+      ParseScientific(tmp, r.ptr, d);
+    } else {
+      const bool up = d.digits[sig] >= '5';
+      d.nd = sig;
+      if (up) {
+        int i = sig - 1;
+        while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+        if (i >= 0) {
+          ++d.digits[i];
+        } else {  // 9.99... became 10.0...
+          d.digits[0] = '1';
+          ++d.exp;
+        }
+      }
+    }
+  }
+  while (d.nd < sig) d.digits[d.nd++] = '0';
   if (v == 0) d.neg = false;  // no "-0"
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "numfmt.h"
 #include "stypes.h"
@@ -138,6 +142,54 @@ TEST(NumberParse, FifteenDigitTextReadsBackToTheSameText) {
     const std::string e = FormatE(v, 15);
     EXPECT_EQ(FormatE(StrToFloat(e), 15), e);
     EXPECT_EQ(StrToFloat(FloatToStr(v, 17)), v);
+  }
+}
+
+}  // namespace
+}  // namespace nuv
+
+namespace nuv {
+namespace {
+
+// The digits and exponent of the exactly rounded conversion, written the files' way.
+std::string ReferenceE(double v, int sig) {
+  char tmp[64];
+  const auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::scientific, sig - 1);
+  std::string s(tmp, r.ptr);
+  const size_t e = s.find('e');
+  const int exp = std::stoi(s.substr(e + 1));
+  char ex[16];
+  std::snprintf(ex, sizeof ex, "E%c%03d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+  s = s.substr(0, e) + ex;
+  return s == "-0" + s.substr(2) ? s.substr(1) : s;
+}
+
+TEST(NumberFormat, RoundingAgreesWithExactConversion) {
+  std::mt19937_64 gen(12345);
+  std::uniform_int_distribution<int> decade(-30, 30);
+  std::uniform_int_distribution<int> shortDigits(1, 999999);
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 3) {
+      case 0: {  // any bit pattern
+        const uint64_t bits = gen();
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        break;
+      }
+      case 1: {  // decimals that end on a half just after the 13th or 15th digit
+        const double head = (i & 8) ? std::uniform_int_distribution<int64_t>(
+                                          1000000000000, 9999999999999)(gen)
+                                    : std::uniform_int_distribution<int64_t>(
+                                          100000000000000, 899999999999999)(gen);
+        v = (head * 10 + 5) * std::pow(10.0, decade(gen));
+        if (i & 16) v = (shortDigits(gen) + 0.5) * std::pow(10.0, decade(gen));
+        break;
+      }
+      default:  // values near whole decades
+        v = std::nextafter(std::pow(10.0, decade(gen)), (i & 4) ? 0.0 : HUGE_VAL);
+    }
+    for (int sig : {13, 15}) ASSERT_EQ(FormatE(v, sig), ReferenceE(v, sig)) << v;
   }
 }
 
