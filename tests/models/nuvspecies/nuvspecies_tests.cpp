@@ -15,9 +15,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Table layout.
 
-class LayoutTest : public ::testing::TestWithParam<int> {};
+class SpeciesLayoutTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(LayoutTest, CountsAndPositionsFollowTheSpeciesCount) {
+TEST_P(SpeciesLayoutTest, CountsAndPositionsFollowTheSpeciesCount) {
   const int J = GetParam();
   ModelData md(kSpeciesCapacities);
   SpeciesModel m;
@@ -108,9 +108,9 @@ TEST_P(LayoutTest, CountsAndPositionsFollowTheSpeciesCount) {
   EXPECT_EQ(md.drive[kDriverI].units, "MJ m-2 day-1");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCounts, LayoutTest, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(AllCounts, SpeciesLayoutTest, ::testing::Values(1, 2, 3, 4, 5));
 
-TEST(Layout, ThreeSpeciesLandmarks) {
+TEST(SpeciesLayout, ThreeSpeciesLandmarks) {
   ModelData md(kSpeciesCapacities);
   SpeciesModel m;
   m.SetSpeciesCount(3);
@@ -125,7 +125,7 @@ TEST(Layout, ThreeSpeciesLandmarks) {
   EXPECT_EQ(md.ParCount(14), 6);
 }
 
-TEST(Layout, SpeciesCountIsClampedAndRedefiningKeepsValues) {
+TEST(SpeciesLayout, SpeciesCountIsClampedAndRedefiningKeepsValues) {
   SpeciesModel m;
   m.SetSpeciesCount(7);
   EXPECT_EQ(m.SpeciesCount(), 5);
@@ -161,13 +161,13 @@ struct DrawCase {
   int fresh;  // uniform numbers taken
 };
 
-class DrawTest : public ::testing::TestWithParam<DrawCase> {};
+class SpeciesDrawTest : public ::testing::TestWithParam<DrawCase> {};
 
 double SteepFraction(double x, double a, double b) {
   return 1 - (1 - std::exp((1 - x) * b)) / (1 - std::exp((1 - a) * b));
 }
 
-TEST_P(DrawTest, FollowsTheTableOfCases) {
+TEST_P(SpeciesDrawTest, FollowsTheTableOfCases) {
   const DrawCase& t = GetParam();
   int taken = 0;
   const double v = DrawEvent(t.a, t.b, t.U, [&] {
@@ -179,7 +179,7 @@ TEST_P(DrawTest, FollowsTheTableOfCases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DrawTest,
+    Cases, SpeciesDrawTest,
     ::testing::Values(
         DrawCase{1, 5, 0.9, 0.9, 0, 0},                               // certain: no event, no number
         DrawCase{2, -3, 0.9, 0.9, 0, 0},
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{-0.5, 0, 0.9, 0.9, 0, 0},
         DrawCase{0, 0, 0.9, 0.9, 0, 1}));
 
-TEST(Draw, SteepFractionLiesInUnitInterval) {
+TEST(SpeciesDraw, SteepFractionLiesInUnitInterval) {
   // With b < 0 the fraction is 0 at r = a and approaches 1 as r approaches 1.
   for (double r = 0; r < 1; r += 0.01) {
     const double v = DrawEvent(0.3, -5, 0, [&] { return r; });
@@ -206,7 +206,7 @@ TEST(Draw, SteepFractionLiesInUnitInterval) {
   EXPECT_NEAR(DrawEvent(0.3, -5, 0, [] { return 0.3; }), 0, 1e-15);
 }
 
-TEST(Draw, UniformNumbersLieInHalfOpenUnitIntervalAndFollowTheSeed) {
+TEST(SpeciesDraw, UniformNumbersLieInHalfOpenUnitIntervalAndFollowTheSeed) {
   SpeciesModel a, b;
   a.StartRun(7);
   b.StartRun(7);
@@ -282,7 +282,7 @@ class SpeciesPlot {
   TRunOptions options;
 };
 
-TEST(Evaluation, OneSpeciesTakesItsOwnShareOfLightAndSoil) {
+TEST(SpeciesEvaluation, OneSpeciesTakesItsOwnShareOfLightAndSoil) {
   SpeciesPlot p(1);
   p.Evaluate();
   const double Kl = p.shared(kKl);
@@ -295,7 +295,7 @@ TEST(Evaluation, OneSpeciesTakesItsOwnShareOfLightAndSoil) {
   for (int k = 1; k <= p.md.ModelDef.numprocesses; ++k) EXPECT_TRUE(std::isfinite(p.proc(k))) << k;
 }
 
-TEST(Evaluation, NonPositiveQ10IgnoresTemperature) {
+TEST(SpeciesEvaluation, NonPositiveQ10IgnoresTemperature) {
   for (double q10 : {0.0, -2.0}) {
     SpeciesPlot cold(2), warm(2);
     cold.shared(kQ10gC) = warm.shared(kQ10gC) = q10;
@@ -308,7 +308,7 @@ TEST(Evaluation, NonPositiveQ10IgnoresTemperature) {
   }
 }
 
-TEST(Evaluation, SpeciesBelowTheCarbonGuardIsAbsent) {
+TEST(SpeciesEvaluation, SpeciesBelowTheCarbonGuardIsAbsent) {
   SpeciesPlot p(2);
   p.state(p.L.Bc(2)) = 0.0005;  // positive but below 0.001
   p.Evaluate();
@@ -324,7 +324,7 @@ TEST(Evaluation, SpeciesBelowTheCarbonGuardIsAbsent) {
   EXPECT_NEAR(p.sh(kBCT), p.state(p.L.Bc(1)), 1e-12);
 }
 
-TEST(Evaluation, NegativeStatesAreSetToZero) {
+TEST(SpeciesEvaluation, NegativeStatesAreSetToZero) {
   SpeciesPlot p(1);
   p.state(p.L.EN()) = -0.2;
   p.state(p.L.Vc(1)) = -1e-9;
@@ -345,7 +345,7 @@ double PlainBalance(const SpeciesPlot& p, int J) {
   return b;
 }
 
-TEST(Evaluation, SorptionSlope) {
+TEST(SpeciesEvaluation, SorptionSlope) {
   {  // gammaN = 1: 1 + beta0 Nmax^2 / (Nmax + beta0 EN)^2
     SpeciesPlot p(2);
     p.shared(kGammaN) = 1;
@@ -374,7 +374,7 @@ TEST(Evaluation, SorptionSlope) {
   }
 }
 
-TEST(Evaluation, HeldStateHasZeroDerivativeAndTheSameProcesses) {
+TEST(SpeciesEvaluation, HeldStateHasZeroDerivativeAndTheSameProcesses) {
   SpeciesPlot free(2), held(2);
   held.md.stat[held.L.DC()].holdconstant = true;
   held.md.stat[held.L.Vc(1)].holdconstant = true;
@@ -389,7 +389,7 @@ TEST(Evaluation, HeldStateHasZeroDerivativeAndTheSameProcesses) {
   }
 }
 
-TEST(Evaluation, NoMicrobialConsumptionGivesZeroEfficiencies) {
+TEST(SpeciesEvaluation, NoMicrobialConsumptionGivesZeroEfficiencies) {
   SpeciesPlot p(1);
   p.shared(kPsi) = 0;
   p.shared(kAlphaN) = 0;
@@ -400,7 +400,7 @@ TEST(Evaluation, NoMicrobialConsumptionGivesZeroEfficiencies) {
   EXPECT_EQ(p.sh(kRCm), 0);
 }
 
-TEST(Evaluation, CostControlledFixation) {
+TEST(SpeciesEvaluation, CostControlledFixation) {
   SpeciesPlot p(1);
   p.par(p.L.speciesParam(1, kGNfix)) = 0.002;
   p.par(p.L.speciesParam(1, kVNfix)) = -1;
@@ -421,7 +421,7 @@ TEST(Evaluation, CostControlledFixation) {
 // ---------------------------------------------------------------------------
 // The event step.
 
-TEST(EventStep, WithoutTheDiscreteFlagNothingHappens) {
+TEST(SpeciesEventStep, WithoutTheDiscreteFlagNothingHappens) {
   SpeciesPlot p(2);
   p.shared(kDB0all) = 0;  // an event every step, were it asked for
   p.shared(kImm0first) = 0;
@@ -433,7 +433,7 @@ TEST(EventStep, WithoutTheDiscreteFlagNothingHappens) {
   for (int m = kDBall; m < kSharedProcesses; ++m) EXPECT_EQ(p.sh(m), 123);
 }
 
-TEST(EventStep, DisturbanceReturningEverythingToTheSoilConservesCarbonAndNitrogen) {
+TEST(SpeciesEventStep, DisturbanceReturningEverythingToTheSoilConservesCarbonAndNitrogen) {
   SpeciesPlot p(3);
   p.shared(kDBwt) = 0;  // species disturbance only
   for (int s = 1; s <= 3; ++s) {
@@ -459,7 +459,7 @@ TEST(EventStep, DisturbanceReturningEverythingToTheSoilConservesCarbonAndNitroge
   EXPECT_EQ(p.sh(kImm1 + 4), 123);
 }
 
-TEST(EventStep, DrawsFollowTheFixedOrder) {
+TEST(SpeciesEventStep, DrawsFollowTheFixedOrder) {
   // U, the plot-wide draw, the species disturbances, then the immigrations.
   SpeciesPlot p(2);
   p.shared(kDB0all) = 0.25;
@@ -488,7 +488,7 @@ TEST(EventStep, DrawsFollowTheFixedOrder) {
   EXPECT_DOUBLE_EQ(p.sh(kImm1 + 1), i2 * 4 * std::exp(-0.005 * (4000 - 1000)));
 }
 
-TEST(EventStep, ImmigrationIntoALargeSpeciesIsScaledDown) {
+TEST(SpeciesEventStep, ImmigrationIntoALargeSpeciesIsScaledDown) {
   SpeciesPlot p(1);
   p.state(p.L.Bc(1)) = 1200;
   p.state(p.L.Bn(1)) = 12;
@@ -507,7 +507,7 @@ TEST(EventStep, ImmigrationIntoALargeSpeciesIsScaledDown) {
   EXPECT_NEAR(p.state(p.L.Vc(1)), (0.5 * G + 1200 * 0.2) / (1200 + G), 1e-12);
 }
 
-TEST(EventStep, SpeciesWithoutCarbonOrImmigrantsKeepsItsEffort) {
+TEST(SpeciesEventStep, SpeciesWithoutCarbonOrImmigrantsKeepsItsEffort) {
   SpeciesPlot p(2);
   p.state(p.L.Bc(2)) = 0;
   p.state(p.L.Bn(2)) = 0;
@@ -521,7 +521,7 @@ TEST(EventStep, SpeciesWithoutCarbonOrImmigrantsKeepsItsEffort) {
   EXPECT_EQ(p.state(p.L.Vc(2)), 0.3);
 }
 
-TEST(EventStep, SeededEventSequencesRepeat) {
+TEST(SpeciesEventStep, SeededEventSequencesRepeat) {
   auto run = [](uint64_t seed) {
     SpeciesPlot p(3);
     p.shared(kDB0all) = 0.5;
@@ -544,7 +544,7 @@ TEST(EventStep, SeededEventSequencesRepeat) {
 // ---------------------------------------------------------------------------
 // Calibration.
 
-TEST(Calibration, MakesTheOptimalCNEqualThePresentOneAndRepeats) {
+TEST(SpeciesCalibration, MakesTheOptimalCNEqualThePresentOneAndRepeats) {
   SpeciesPlot p(3);
   double drivenAt = -1;
   auto drivers = [&](paramarray& drive, double t) {
@@ -563,7 +563,7 @@ TEST(Calibration, MakesTheOptimalCNEqualThePresentOneAndRepeats) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(second.qmin[s], first.qmin[s]);
 }
 
-TEST(Calibration, BringsTheSpeciesToSteadyState) {
+TEST(SpeciesCalibration, BringsTheSpeciesToSteadyState) {
   SpeciesPlot p(2);
   p.model.Calibrate(p.md, 0, nullptr);
   p.Evaluate();
@@ -583,7 +583,7 @@ TEST(Calibration, BringsTheSpeciesToSteadyState) {
   EXPECT_GT(q.shared(kPsi), 0);
 }
 
-TEST(Calibration, SpeciesWithoutCarbonGetsDefaults) {
+TEST(SpeciesCalibration, SpeciesWithoutCarbonGetsDefaults) {
   SpeciesPlot p(2);
   p.state(p.L.Bc(2)) = 0;
   p.state(p.L.Bn(2)) = 0;
@@ -596,7 +596,7 @@ TEST(Calibration, SpeciesWithoutCarbonGetsDefaults) {
   EXPECT_EQ(p.par(p.L.speciesParam(2, kGC)), 0);
 }
 
-TEST(Calibration, ZeroLeachingIsAFloatingPointFailureAfterTheSpeciesAreStored) {
+TEST(SpeciesCalibration, ZeroLeachingIsAFloatingPointFailureAfterTheSpeciesAreStored) {
   SpeciesPlot p(1);
   p.shared(kBetaNe) = 0;  // LNE = 0
   const double betaNe = p.shared(kBetaNe), psi = p.shared(kPsi);
