@@ -1,56 +1,14 @@
 #include "optionchecks.h"
 
 #include <cctype>
-#include <cmath>
 #include <limits>
 
 #include "stypes.h"
 
 namespace nuv {
 
-namespace {
-
-struct StepTexts {
-  const char* tooSmall;
-  const char* tooLarge;
-  const char* notMultiple;
-};
-
-void CheckStep(double& s, double h, double startTime, double stopTime, const StepTexts& t) {
-  const double length = stopTime - startTime;
-  if (s < h) {
-    s = h;
-    throw EStepTooSmall(t.tooSmall);
-  }
-  if (s > length) {
-    s = length;
-    throw EStepTooLarge(t.tooLarge);
-  }
-  // nearbyint rounds a half to the even neighbour.
-  if (std::fabs(s / h - std::nearbyint(s / h)) > 1e-8) {
-    s = h;
-    throw EStepNotMultiple(t.notMultiple);
-  }
-}
-
-}  // namespace
-
-void CheckOutputStep(double& s, double h, double startTime, double stopTime) {
-  CheckStep(s, h, startTime, stopTime,
-            {kOutputStepTooSmall, kOutputStepTooLarge, kOutputStepNotMultiple});
-}
-
-void CheckDiscreteStep(double& s, double h, double startTime, double stopTime) {
-  CheckStep(s, h, startTime, stopTime,
-            {kDiscreteStepTooSmall, kDiscreteStepTooLarge, kDiscreteStepNotMultiple});
-}
-
 void CheckTimeStep(double h) {
   if (!(h > 0)) throw EStepTooSmall(kTimeStepNotPositive);
-}
-
-void CheckOutputOffset(double offset, double stopTime) {
-  if (offset > stopTime) throw Exception(kOffsetBeyondStop);
 }
 
 bool TryStrToInt(std::string_view s, int32_t& out) {

@@ -1,0 +1,215 @@
+#include "data.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "numfmt.h"
+#include "session.h"
+#include "uidialogs.h"
+#include "viewutil.h"
+
+namespace nuv {
+
+namespace {
+
+enum Col { ColHold = 0, ColReset = 1, ColSymbol = 2, ColName = 3, ColValue = 4, ColUnits = 5 };
+
+QColor Grey() { return QColor(212, 208, 200); }
+
+}  // namespace
+
+TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), s_(s), d_(dialogs), saved_(s.md.stat) {
+  setObjectName("DataForm");
+  grid = new QTableWidget(this);
+  grid->setColumnCount(6);
+  grid->horizontalHeader()->setDefaultSectionSize(150);
+  grid->verticalHeader()->setDefaultSectionSize(25);
+  grid->verticalHeader()->hide();
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  QFont bold = grid->horizontalHeader()->font();
+  bold.setBold(true);
+  grid->horizontalHeader()->setFont(bold);
+
+  BtnOK = new QPushButton("&OK");
+  BtnCancel = new QPushButton("&Cancel");
+  BtnOK->setDefault(true);
+  auto* top = new QHBoxLayout;
+  top->addWidget(BtnOK);
+  top->addWidget(BtnCancel);
+  top->addStretch(1);
+  auto* v = new QVBoxLayout(this);
+  v->addLayout(top);
+  v->addWidget(grid);
+  resize(900, 600);
+
+  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  connect(grid, &QTableWidget::itemChanged, this,
+          [this](QTableWidgetItem* item) { CheckBoxClicked(item); });
+}
+
+void TFmStates::SizeToContent() {
+  grid->resizeColumnsToContents();
+  for (int c = 0; c < grid->columnCount(); ++c)
+    grid->setColumnWidth(c, grid->columnWidth(c) + 6);
+  grid->resizeRowsToContents();
+}
+
+int TFmStates::ShowStates() {
+  saved_ = s_.md.stat;
+  setWindowTitle("State Variables");
+  processMode_ = false;
+  filling_ = true;
+  const int n = s_.md.ModelDef.numstates;
+  grid->showColumn(ColHold);
+  grid->showColumn(ColReset);
+  grid->clearContents();
+  grid->setRowCount(n);
+  grid->setHorizontalHeaderLabels({"HoldConstant?", "Reset?", "State Symbol",
+                                   "State Variable Name", "State Variable Value",
+                                   "State Variable Units"});
+  for (int k = 1; k <= n; ++k) {
+    const Tstatevariable& st = s_.md.stat[k];
+    const int r = k - 1;
+    auto fixed = [&](int col, const std::string& text) {
+      auto* it = new QTableWidgetItem(Q(text));
+      it->setFlags(Qt::ItemIsEnabled);
+      it->setBackground(Grey());
+      grid->setItem(r, col, it);
+    };
+    auto check = [&](int col, bool on) {
+      auto* it = new QTableWidgetItem;
+      it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+      it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+      it->setBackground(Grey());
+      it->setTextAlignment(Qt::AlignCenter);
+      grid->setItem(r, col, it);
+    };
+    check(ColHold, st.holdconstant);
+    check(ColReset, st.reset);
+    fixed(ColSymbol, st.symbol);
+    fixed(ColName, st.name);
+    auto* val = new QTableWidgetItem(Q(FloatToStr(st.value)));
+    val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    grid->setItem(r, ColValue, val);
+    fixed(ColUnits, st.units);
+  }
+  filling_ = false;
+  grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  SizeToContent();
+  if (n > 0) grid->setCurrentCell(0, ColValue);
+  BtnOK->show();
+  BtnOK->setEnabled(true);
+  BtnCancel->setText("&Cancel");
+  grid->setFocus();
+  setModal(true);
+  return exec();
+}
+
+void TFmStates::ShowProcess() {
+  saved_ = s_.md.stat;
+  setWindowTitle("Process Variables");
+  processMode_ = true;
+  grid->clearContents();
+  grid->hideColumn(ColHold);
+  grid->hideColumn(ColReset);
+  grid->setRowCount(s_.md.ModelDef.numprocesses);
+  grid->setHorizontalHeaderLabels({"", "", "Process Symbol", "Process Name", "Process Value",
+                                   "Process Units"});
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  UpdateProcess();
+  SizeToContent();
+  // One row height for all rows.
+  grid->verticalHeader()->setDefaultSectionSize(grid->rowCount() > 0 ? grid->rowHeight(0) : 25);
+  BtnOK->hide();
+  BtnOK->setEnabled(false);
+  BtnCancel->setText("&Close");
+  setModal(false);
+  show();
+  raise();
+}
+
+void TFmStates::UpdateProcess() {
+  filling_ = true;
+  const int n = s_.md.ModelDef.numprocesses;
+  if (grid->rowCount() < n) grid->setRowCount(n);
+  for (int k = 1; k <= n; ++k) {
+    const Tprocessvariable& p = s_.md.proc[k];
+    const std::string texts[4] = {p.symbol, p.name, FloatToStr(p.value), p.units};
+    for (int c = 0; c < 4; ++c) {
+      auto* it = new QTableWidgetItem(Q(texts[c]));
+      it->setFlags(Qt::ItemIsEnabled);  // nothing can be selected or typed
+      it->setBackground(Grey());
+      grid->setItem(k - 1, ColSymbol + c, it);
+    }
+  }
+  filling_ = false;
+}
+
+void TFmStates::CheckBoxClicked(QTableWidgetItem* item) {
+  // A check-box click takes effect in the state table at once.
+  if (filling_ || processMode_ || !item) return;
+  const int col = item->column();
+  if (col != ColHold && col != ColReset) return;
+  const int k = item->row() + 1;
+  if (k < 1 || k > s_.md.ModelDef.numstates) return;
+  const bool on = item->checkState() == Qt::Checked;
+  if (col == ColHold) s_.md.stat[k].holdconstant = on;
+  else s_.md.stat[k].reset = on;
+}
+
+bool TFmStates::SaveStates() {
+  const int n = s_.md.ModelDef.numstates;
+  for (int k = 1; k <= n; ++k) {
+    const int r = k - 1;
+    double v = 0;
+    const std::string text = grid->item(r, ColValue) ? S(grid->item(r, ColValue)->text()) : "";
+    if (!TryStrToFloat(text, v)) {
+      d_.Error("'" + text + "' is not a valid floating point value");
+      return false;
+    }
+    s_.md.stat[k].value = v;
+    s_.md.stat[k].holdconstant = grid->item(r, ColHold)->checkState() == Qt::Checked;
+    s_.md.stat[k].reset = grid->item(r, ColReset)->checkState() == Qt::Checked;
+  }
+  return true;
+}
+
+void TFmStates::ClearGrid() {
+  filling_ = true;
+  grid->clearContents();
+  grid->setRowCount(3);
+  filling_ = false;
+}
+
+void TFmStates::BtnOKClick() {
+  if (processMode_) return;
+  // Commit a cell still being typed into.
+  BtnOK->setFocus();
+  if (SaveStates()) {
+    ClearGrid();
+    s_.ParamsChanged = true;
+    s_.OutputAvailable = false;
+  }
+  accept();
+}
+
+void TFmStates::BtnCancelClick() {
+  s_.md.stat = saved_;  // also undoes the check-box clicks, which took effect at once
+  ClearGrid();
+  if (processMode_) hide();
+  else QDialog::reject();
+}
+
+void TFmStates::reject() {
+  // Escape and the title bar act as Cancel / Close.
+  BtnCancelClick();
+}
+
+}  // namespace nuv

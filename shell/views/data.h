@@ -1,0 +1,57 @@
+// The state variable and process grid: the modal editor of the state
+// variables' values and hold/reset marks (state mode), and the read-only list
+// of every process beside the parameter editor (process mode).
+#pragma once
+
+#include <QDialog>
+
+#include "stypes.h"
+
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace nuv {
+
+struct Session;
+class UiDialogs;
+
+class TFmStates : public QDialog {
+  Q_OBJECT
+ public:
+  TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+
+  // State mode, modal; returns the dialog's result.
+  int ShowStates();
+  // Process mode, beside the parameter editor; returns at once.
+  void ShowProcess();
+  // Refills the process columns from the process table.
+  void UpdateProcess();
+  // Writes values and marks back into the state table. False (after the error
+  // box) when a value cell is not a number; the rows above it are stored.
+  bool SaveStates();
+  void ClearGrid();
+
+  bool processMode() const { return processMode_; }
+
+  void BtnOKClick();
+  void BtnCancelClick();
+
+  QTableWidget* grid;
+  QPushButton *BtnOK, *BtnCancel;
+
+ protected:
+  void reject() override;
+
+ private:
+  void CheckBoxClicked(QTableWidgetItem* item);
+  void SizeToContent();
+
+  Session& s_;
+  UiDialogs& d_;
+  statearray saved_;
+  bool processMode_ = false;
+  bool filling_ = false;
+};
+
+}  // namespace nuv

@@ -1,0 +1,33 @@
+// The programs' file dialogs: titles, filters, default extensions and prompts.
+#pragma once
+
+#include "uidialogs.h"
+
+namespace nuv {
+
+inline FileDialogSpec OpenParamFileSpec() {
+  return {"Choose Parameter File", "Parameter FIles (*.par)|*.par|All Files|*.*", "par",
+          /*mustExist*/ true, /*createPrompt*/ true, /*overwritePrompt*/ false};
+}
+inline FileDialogSpec SaveParamFileSpec() {
+  return {"Save Parameter File", "Parameter Files (*.par)|*.par|All Files|*.*", "", false, false,
+          true};
+}
+inline FileDialogSpec OpenDriverFileSpec() {
+  return {"Open Driver File", "Driver files (*.drr)|*.drr|All files|*.*", "drr", false, false,
+          false};
+}
+inline FileDialogSpec SaveDriverFileSpec() {
+  return {"Save Driver File as", "Driver Files (*.drr)|*.drr|All Files (*.*)|*.*", "", false,
+          false, false};
+}
+inline FileDialogSpec SaveOutputFileSpec() {
+  return {"Save Output File as", "Output Files (*.out)|*.out|All Files (*.*)|*.*", "out", false,
+          false, true};
+}
+inline FileDialogSpec OpenOutputFileSpec() {
+  return {"Open Output File", "Output Files (*.out)|*.out|All Files (*.*)|*.*", "", true, false,
+          false};
+}
+
+}  // namespace nuv

@@ -1,0 +1,82 @@
+#include "reloaddlg.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "paramfile.h"
+#include "session.h"
+#include "uidialogs.h"
+#include "viewutil.h"
+
+namespace nuv {
+
+TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), s_(s), d_(dialogs) {
+  setObjectName("DlgReload");
+  setWindowTitle("Dialog");
+  auto* frame = new QGroupBox(this);
+  auto* memo = new QPlainTextEdit;
+  memo->setReadOnly(true);
+  memo->setFrameShape(QFrame::NoFrame);
+  memo->setPlainText(
+      "Choose which items to reload from the parameter \n"
+      "file. Changes to parameters or state variables \n"
+      "which haven't been saved will be lost when you \n"
+      "reload.");
+  QPalette pal = memo->palette();
+  pal.setColor(QPalette::Base, QColor(212, 208, 200));
+  memo->setPalette(pal);
+  memo->setFixedHeight(memo->fontMetrics().height() * 5);
+  CbParameters = new QCheckBox("Parameters");
+  CbStates = new QCheckBox("State Variables");
+  CbParameters->setChecked(true);
+  CbStates->setChecked(true);
+  auto* fv = new QVBoxLayout(frame);
+  fv->addWidget(memo);
+  fv->addWidget(CbParameters);
+  fv->addWidget(CbStates);
+  OKBtn = new QPushButton("OK");
+  CancelBtn = new QPushButton("Cancel");
+  OKBtn->setDefault(true);
+  auto* b = new QHBoxLayout;
+  b->addStretch(1);
+  b->addWidget(OKBtn);
+  b->addWidget(CancelBtn);
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(frame);
+  v->addLayout(b);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+  connect(CbParameters, &QCheckBox::clicked, this, [this](bool on) {
+    if (parametersClicked) parametersClicked(on);
+  });
+  connect(CbStates, &QCheckBox::clicked, this, [this](bool on) {
+    if (statesClicked) statesClicked(on);
+  });
+}
+
+void TDlgReload::Reload() {
+  ModelData& md = s_.md;
+  // Read into scratch copies, so that a reading error leaves the live tables alone.
+  statearray stat = md.stat;
+  paramarray par = md.par;
+  double residual = s_.TotalResidual;
+  ReadParamFile(s_.parFileName, md.ModelDef.numparams, par, residual, stat, md.ModelDef.numstates,
+                md.ModelDef);
+  s_.TotalResidual = residual;
+  s_.ParamsChanged = false;
+  if (CbParameters->isChecked()) md.par = par;
+  if (CbStates->isChecked()) md.stat = stat;
+}
+
+void TDlgReload::OKBtnClick() {
+  // The dialog closes with OK even when reading fails; the error box says why.
+  Guarded(d_, [&] { Reload(); });
+  accept();
+}
+
+}  // namespace nuv
