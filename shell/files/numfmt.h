@@ -35,6 +35,8 @@ std::string PadLeft(std::string_view s, int width, bool cut);
 
 // The text-to-number conversion: optional sign, digits, optional point with
 // digits, optional exponent introduced by E or e; surrounding blanks allowed.
+// A point may also stand first or last (".5", "5."); "INF", "-INF" and "NAN",
+// as the formats above write them, read back. Never depends on the locale.
 bool TryStrToFloat(std::string_view s, double& out);
 // As above; throws EConvertError("'<s>' is not a valid floating point value").
 double StrToFloat(std::string_view s);

@@ -86,8 +86,16 @@ double ToNumber(std::string_view text, const std::string& fileName, long line, i
 void WriteFileReplacing(const std::string& fileName, std::string_view contents) {
   // The temporary file sits beside the target, so the final rename stays on one
   // file system and replaces the target in one step.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status old = fs::status(fileName, ec);
+  if (fs::is_regular_file(old)) {
+    // A file that may not be written stays as it is, as an overwrite would.
+    std::fclose(OpenOrThrow(fileName, "r+b", "write"));
+  }
   const std::string tmp = fileName + ".tmp~";
   std::FILE* f = OpenOrThrow(tmp, "wb", "create");
+  if (fs::is_regular_file(old)) fs::permissions(tmp, old.permissions(), ec);
   errno = 0;
   bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
   ok = std::fflush(f) == 0 && ok;
@@ -97,8 +105,7 @@ void WriteFileReplacing(const std::string& fileName, std::string_view contents) 
     err = errno;
   }
   if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(tmp, fileName, ec);
+    fs::rename(tmp, fileName, ec);
     if (!ec) return;
     std::remove(tmp.c_str());
     throw EInOutError("Cannot write " + fileName + ": " + ec.message());

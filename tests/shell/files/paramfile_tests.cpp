@@ -195,6 +195,17 @@ TEST_F(ParamFile, FailedWriteLeavesNoFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+TEST_F(ParamFile, RewriteKeepsTheFilePermissions) {
+  namespace fs = std::filesystem;
+  WriteParamFile(Path("a.par"), 5, md.par, 1, md.stat, 3, md.ModelDef);
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(Path("a.par"), perms);
+  md.par[1].value = 2;
+  WriteParamFile(Path("a.par"), 5, md.par, 1, md.stat, 3, md.ModelDef);
+  EXPECT_EQ(fs::status(Path("a.par")).permissions(), perms);
+  EXPECT_NE(ReadText(Path("a.par")).find("2.00000000000000E+000"), std::string::npos);
+}
+
 // --- The older form of the multi-species program -----------------------------------
 
 using SpeciesParamFile = FileTest;
