@@ -20,12 +20,13 @@ VERSION = "1.0.0"
 # Initial state values (symbol, name, units, value). The cumulative sums
 # start at 100: the year-end calibration reads yearly totals as (sum - 100),
 # so with the shell's yearly reset they restart from 100 every year.
-# Efforts (VC .. VNfix) sum to 1. Biomass N and P match the optimum tissue
-# concentrations of the allometry (about 0.2 % N and 0.02 % P of dry weight).
+# Efforts (VC .. VNfix) sum to 1. Biomass N and P lie a little below the
+# optimum tissue concentrations of the allometry (about 0.2 % N and 0.02 % P
+# of dry weight), where the model's N-limited forest settles.
 STATES = [
     ('BC', 'biomass C', 'g C m-2', 12000),
-    ('BN', 'biomass N', 'g N m-2', 50),
-    ('BP', 'biomass P', 'g P m-2', 4.7),
+    ('BN', 'biomass N', 'g N m-2', 35),
+    ('BP', 'biomass P', 'g P m-2', 4.2),
     ('VC', 'effort C', 'effort g-1 DW', 0.2),
     ('VNH4', 'effort NH4', 'effort g-1 DW', 0.12),
     ('VNO3', 'effort NO3', 'effort g-1 DW', 0.12),
@@ -35,7 +36,7 @@ STATES = [
     ('VDON', 'effort DON', 'effort g-2 DW', 0.06),
     ('VNfix', 'effort Nfix', 'effort g-2 DW', 0.05),
     ('DC', 'soil organic C', 'gC m-2', 5000),
-    ('DN', 'soil organic N', 'gC m-2', 250),
+    ('DN', 'soil organic N', 'gC m-2', 200),
     ('DP', 'soil organic P', 'gC m-2', 25),
     ('WC', 'Woody debris C', 'gC m-2', 2000),
     ('WN', 'Woody debris N', 'gC m-2', 10),
