@@ -204,10 +204,14 @@ void TFmOptions::Leave(F&& f) {
 }
 
 int TFmOptions::Execute(Page page) {
+  Prepare(page);
+  return exec();
+}
+
+void TFmOptions::Prepare(Page page) {
   pages->setCurrentIndex(page == RunOptionsPage ? 0 : page == OutputOptionsPage ? 1 : 2);
   UpdateFmRunOptions();
   s_.options.saved = s_.options.current;
-  return exec();
 }
 
 void TFmOptions::SetCheck(QCheckBox* box, bool on) {

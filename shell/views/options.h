@@ -28,6 +28,8 @@ class TFmOptions : public QDialog {
 
   // Shows the dialog modally on `page`; returns the dialog's result.
   int Execute(Page page);
+  // The showing steps without the modal loop (Execute runs them first).
+  void Prepare(Page page);
 
   // Refreshes every control from the current settings.
   void UpdateFmRunOptions();

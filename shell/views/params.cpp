@@ -104,10 +104,14 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
 }
 
 int TFmParameter::Execute() {
+  PrepareShow();
+  return exec();
+}
+
+void TFmParameter::PrepareShow() {
   confirmed_ = false;
   BtnCancel->setText("&Cancel");
   Refresh();
-  return exec();
 }
 
 void TFmParameter::Refresh() {

@@ -30,6 +30,8 @@ class TFmParameter : public QDialog {
 
   // Opened by the user: starts unconfirmed, recomputes and shows; modal.
   int Execute();
+  // The showing steps without the modal loop (Execute runs them first).
+  void PrepareShow();
 
   // The edited values become the parameter table; false (after the error box)
   // when a cell is not a number, the cells before it being stored.

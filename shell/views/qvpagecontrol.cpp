@@ -111,7 +111,7 @@ void TqvTabSheet::hideEvent(QHideEvent*) { emit hidden(); }
 // Page control.
 
 TqvPageControl::TqvPageControl(QWidget* parent) : QWidget(parent) {
-  strip_ = new TabStrip(this);
+  strip_ = new TqvTabStrip(this);
   stack_ = new QStackedWidget(this);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
@@ -260,18 +260,18 @@ void TqvPageControl::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------------------
 // Tab strip.
 
-TabStrip::TabStrip(TqvPageControl* pc) : QWidget(pc), pc_(pc) {
+TqvTabStrip::TqvTabStrip(TqvPageControl* pc) : QWidget(pc), pc_(pc) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize TabStrip::sizeHint() const {
+QSize TqvTabStrip::sizeHint() const {
   return QSize(pc_->TabCount() * std::max(1, pc_->TabWidth()),
                std::max(1, pc_->TabRows()) * pc_->TabHeight());
 }
 
-QSize TabStrip::minimumSizeHint() const { return QSize(0, pc_->TabHeight()); }
+QSize TqvTabStrip::minimumSizeHint() const { return QSize(0, pc_->TabHeight()); }
 
-void TabStrip::DrawTab(QPainter& p, int tabIndex, const QRect& r, bool /*active*/) {
+void TqvTabStrip::DrawTab(QPainter& p, int tabIndex, const QRect& r, bool /*active*/) {
   const auto tabs = pc_->TabSheets();
   if (tabIndex < 0 || tabIndex >= static_cast<int>(tabs.size())) return;
   TqvTabSheet* s = tabs[static_cast<size_t>(tabIndex)];
@@ -290,7 +290,7 @@ void TabStrip::DrawTab(QPainter& p, int tabIndex, const QRect& r, bool /*active*
   p.restore();
 }
 
-void TabStrip::paintEvent(QPaintEvent*) {
+void TqvTabStrip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto tabs = pc_->TabSheets();
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
@@ -305,7 +305,7 @@ void TabStrip::paintEvent(QPaintEvent*) {
   }
 }
 
-void TabStrip::mousePressEvent(QMouseEvent* e) {
+void TqvTabStrip::mousePressEvent(QMouseEvent* e) {
   const auto tabs = pc_->TabSheets();
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i)
     if (pc_->TabRect(i).contains(e->position().toPoint())) {

@@ -14,7 +14,7 @@ class QTableWidget;
 namespace nuv {
 
 class TqvPageControl;
-class TabStrip;
+class TqvTabStrip;
 
 class TqvTabSheet : public QWidget {
   Q_OBJECT
@@ -94,7 +94,7 @@ class TqvPageControl : public QWidget {
   int TabRows() const;
 
   // The strip that draws the tabs.
-  TabStrip* strip() const { return strip_; }
+  TqvTabStrip* strip() const { return strip_; }
 
  signals:
   void changed();
@@ -104,7 +104,7 @@ class TqvPageControl : public QWidget {
 
  private:
   friend class TqvTabSheet;
-  friend class TabStrip;
+  friend class TqvTabStrip;
   void InsertSheet(TqvTabSheet* s);
   void RemoveSheet(TqvTabSheet* s);
   void MoveSheet(TqvTabSheet* s, int index);
@@ -114,17 +114,17 @@ class TqvPageControl : public QWidget {
 
   std::vector<TqvTabSheet*> sheets_;
   TqvTabSheet* active_ = nullptr;
-  TabStrip* strip_;
+  TqvTabStrip* strip_;
   QStackedWidget* stack_;
   bool multiLine_ = false;
   int tabWidth_ = 0;
 };
 
 // The tab strip of a page control: paints and selects the tabs.
-class TabStrip : public QWidget {
+class TqvTabStrip : public QWidget {
   Q_OBJECT
  public:
-  explicit TabStrip(TqvPageControl* pc);
+  explicit TqvTabStrip(TqvPageControl* pc);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   // Draws one tab: its fill in the sheet's colour, the caption 4 pixels in from

@@ -1,0 +1,135 @@
+// The main window: the three file names, the start and stop times, the Run
+// button and the menu that reaches every editor and view. It owns the
+// program's other windows, created once at start-up.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <string>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+
+namespace nuv {
+
+struct Session;
+class UiDialogs;
+class TFmOptions;
+class TDlgReload;
+class TFmParameter;
+class TFmStates;
+class TFmNote;
+class TFmAbout;
+class TFmTrouble;
+class TFmProgress;
+class TDataForm;
+
+// A label that chooses its file when clicked.
+class TFileLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class TFmShellMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  ~TFmShellMain() override;
+
+  // The refresh rule: file boxes, Run, Chart/Table, present time, run radio.
+  void UpdateFmShellMain();
+
+  // File choices: from the box's text, or through the dialog.
+  enum class From { Box, Dialog };
+  void ChooseParamFile(From from);
+  void ChooseDriverFile(From from);
+  void ChooseOutputFile(From from);
+  // The names given on the command line, taken as if chosen in the dialogs.
+  void ChooseFiles(const std::string& par, const std::string& drr, const std::string& out);
+
+  void EdStartTimeExit();
+  void EdStopTimeExit();
+
+  void BtnRunClick();
+  void BtnReloadClick();
+  void MISaveClick();
+  void MISaveAsClick();
+  void MIExitClick();
+  void MIParametersClick();
+  void MIStateVariablesClick();
+  void MIDriversClick();
+  void MITimeStepsClick();
+  void MINormalRunClick();
+  void MISpecialRunClick();
+  void MIOutputOptionsClick();
+  void MIChartClick();
+  void MITableClick();
+  void MIFromFileClick();
+  void MIAutoChartClick();
+  void MIAboutClick();
+  // The progress window's abort routine.
+  void AbortRun();
+
+  bool running() const { return running_; }
+  bool hasDisplay() const;
+
+  // Controls.
+  TFileLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
+  QLineEdit *EdParamFile, *EdDriverFile, *EdOutputFile;
+  QLineEdit *EdStartTime, *EdStopTime, *EdPresentTime;
+  QPushButton *BtnRun, *BtnReload;
+  QWidget* background;
+  QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
+  QAction *MIParameters, *MIStateVariables, *MIDrivers;
+  QAction *MITimeSteps, *MINormalRun, *MISpecialRun, *MIOutputOptions;
+  QAction *MIChart, *MITable, *MIFromFile, *MIAutoChart, *MIAbout;
+  QMenu* MICalculate;
+
+  // The program's other windows.
+  TFmOptions* FmOptions;
+  TDlgReload* DlgReload;
+  TFmParameter* FmParameter;
+  TFmStates* FmStates;
+  TFmNote* FmNote;
+  TDataForm* FmDisplay = nullptr;  // the output display, when built in
+  TFmAbout* FmAbout;
+  TFmTrouble* FmTrouble;
+  TFmProgress* FmProgress;
+
+ signals:
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void BuildWindows();
+  void TakeParamFile(const std::string& name);
+  void TakeDriverFile(const std::string& name);
+  void TakeOutputFile(const std::string& name);
+  void TimeBoxExit(QLineEdit* box, double& time);
+  void ShowDisplay(bool tableMode);
+  void RunStarting();
+  void RunEnded(const std::string& failure);
+  friend class WindowRun;
+  template <class F>
+  void Handler(F&& f);
+
+  Session& s_;
+  UiDialogs& d_;
+  bool running_ = false;
+  bool inHandler_ = false;
+  bool chartAfterRun_ = false;  // without a display
+  bool closing_ = false;
+};
+
+}  // namespace nuv

@@ -1,0 +1,50 @@
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QThread>
+
+#include "frontend.h"
+#include "options.h"
+#include "params.h"
+#include "qvpagecontrol.h"
+
+namespace nuv {
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+}
+
+bool Save(QWidget* w, const QString& file) {
+  Settle();
+  return w->grab().save(file, "PNG");
+}
+
+}  // namespace
+
+int TakeScreenshots(TFmShellMain& main, const QString& dir) {
+  QDir().mkpath(dir);
+  int failures = 0;
+  main.show();
+  if (!Save(&main, dir + "/main-window.png")) ++failures;
+
+  main.FmOptions->Prepare(TFmOptions::RunOptionsPage);
+  main.FmOptions->show();
+  if (!Save(main.FmOptions, dir + "/options-dialog.png")) ++failures;
+  main.FmOptions->hide();
+
+  main.FmParameter->PrepareShow();
+  main.FmParameter->resize(900, 560);
+  main.FmParameter->show();
+  if (!Save(main.FmParameter, dir + "/parameter-editor.png")) ++failures;
+  main.FmParameter->hide();
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace nuv

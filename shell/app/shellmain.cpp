@@ -1,0 +1,43 @@
+// The programs' main: the headless command line when asked for, else the
+// windows. "PROGRAM PAR DRR OUT" opens the window with those three files.
+#include "shellmain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <clocale>
+#include <iostream>
+#include <vector>
+
+#include "cli.h"
+#include "frontend.h"
+#include "screenshots.h"
+#include "session.h"
+#include "uidialogs.h"
+
+namespace nuv {
+
+int ShellMain(int argc, char** argv, const ProgramInfo& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (IsCommandLine(args)) return RunCommandLine(args, program, std::cout, std::cerr);
+
+  QApplication app(argc, argv);
+  // The toolkit takes the user's locale for the C library; the files always
+  // use a point as decimal separator.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("Vantor");
+
+  Session session(program);
+  UiDialogs dialogs;
+  TFmShellMain main(session, dialogs);
+  QObject::connect(&main, &TFmShellMain::closed, &app, &QApplication::quit);
+  if (args.size() == 3) main.ChooseFiles(args[0], args[1], args[2]);
+  main.show();
+
+  // Screenshots of the main windows for the documentation, when asked for.
+  const QByteArray shots = qgetenv("NUV_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) return TakeScreenshots(main, QString::fromLocal8Bit(shots));
+  return app.exec();
+}
+
+}  // namespace nuv
