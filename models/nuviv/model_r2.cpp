@@ -10,14 +10,30 @@ namespace nuv::nuviv::r2 {
 
 namespace {
 
-static_assert(pr::Ta == kNumStates + 1, "model processes follow the derived ones");
-
-#define NUVIV_COUNT(s) +1
-static_assert(0 NUVIV_R2_STATES(NUVIV_COUNT) == kNumStates);
-static_assert(0 NUVIV_R2_DRIVERS(NUVIV_COUNT) == kNumDrivers);
-static_assert(0 NUVIV_R2_PARAMS(NUVIV_COUNT) == kNumParams);
-static_assert(0 NUVIV_R2_PROCESSES(NUVIV_COUNT) == kNumModelProcesses);
-#undef NUVIV_COUNT
+// The symbol lists walk the tables entry by entry, in table order.
+template <size_t N>
+constexpr bool InTableOrder(const int (&index)[N], int first, int count) {
+  if (static_cast<int>(N) != count) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (index[i] != first + static_cast<int>(i)) return false;
+  return true;
+}
+#define NUVIV_STATE_INDEX(s) st::s,
+#define NUVIV_DRIVER_INDEX(s) dr::s,
+#define NUVIV_PARAM_INDEX(s) pa::s,
+#define NUVIV_PROCESS_INDEX(s) pr::s,
+constexpr int kStateOrder[] = {NUVIV_R2_STATES(NUVIV_STATE_INDEX)};
+constexpr int kDriverOrder[] = {NUVIV_R2_DRIVERS(NUVIV_DRIVER_INDEX)};
+constexpr int kParamOrder[] = {NUVIV_R2_PARAMS(NUVIV_PARAM_INDEX)};
+constexpr int kProcessOrder[] = {NUVIV_R2_PROCESSES(NUVIV_PROCESS_INDEX)};
+#undef NUVIV_STATE_INDEX
+#undef NUVIV_DRIVER_INDEX
+#undef NUVIV_PARAM_INDEX
+#undef NUVIV_PROCESS_INDEX
+static_assert(InTableOrder(kStateOrder, 1, kNumStates));
+static_assert(InTableOrder(kDriverOrder, 1, kNumDrivers));
+static_assert(InTableOrder(kParamOrder, 1, kNumParams));
+static_assert(InTableOrder(kProcessOrder, kNumStates + 1, kNumModelProcesses));
 
 // The eight efforts go back into the state table as soon as they are normalised.
 void StoreEfforts(statearray& stat, const WorkingValues& w) {

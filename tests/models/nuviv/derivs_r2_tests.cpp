@@ -146,6 +146,104 @@ TEST_F(NuvivR2Call, DegreeDaysAreResetBeforeTheirStartDayOnEveryCall) {
   }
 }
 
+// --- Acquisition, litter, respiration and allocation ------------------------------
+
+TEST_F(NuvivR2Call, AnEffortAtVscIsProbedUpwards) {
+  P(pa::Vsc) = 0.01;
+  SetEfforts({0.3, 0.15, 0.15, 0.1, 0.2, 0.09, 0.01, 0});
+  Call(180);
+  EXPECT_EQ(W().dVpert.DON, -0.00001);
+  EXPECT_EQ(Proc(pr::UDON), 0);  // no effort above Vsc, no uptake
+  EXPECT_GT(Proc(pr::dUNdVDON), 0);
+  EXPECT_NEAR(W().dVpert.C, 0.01 * (S(st::VC) - 0.01), 1e-15);
+}
+
+TEST_F(NuvivR2Call, ANegativeConcentrationTakesNothingUp) {
+  S(st::ENH4) = -0.1;
+  Call(180);
+  EXPECT_LT(Proc(pr::NH4aq), 0);
+  EXPECT_EQ(Proc(pr::UNH4), 0);
+}
+
+TEST_F(NuvivR2Call, AllometryTreatsAlloTBelowMinusOneAsMinusOne) {
+  P(pa::alloT) = -1;
+  Call(180);
+  const double BA = Proc(pr::BA);
+  P(pa::alloT) = -5;
+  Call(180);
+  EXPECT_EQ(Proc(pr::BA), BA);
+  EXPECT_EQ(P(pa::alloT), -5);  // the parameter table keeps its value
+}
+
+TEST_F(NuvivR2Call, OutsideLeafFallOnlyEvergreenTurnoverMakesCanopyLitter) {
+  Call(180);
+  EXPECT_DOUBLE_EQ(Proc(pr::LitCan), P(pa::mAL) * Proc(pr::VL) * Proc(pr::BA) * P(pa::fracmin));
+  Call(285);  // during leaf fall
+  EXPECT_GT(Proc(pr::LitCan), P(pa::mAL) * Proc(pr::VL) * Proc(pr::BA) * P(pa::fracmin));
+}
+
+TEST_F(NuvivR2Call, NegativeNPPCarriesNoGrowthRespiration) {
+  P(pa::lat) = 89;
+  Call(355);  // polar night: no photosynthesis
+  const double cost = Proc(pr::UNH4) * P(pa::NH4Ccost) + Proc(pr::UNO3) * P(pa::NO3Ccost) +
+                      Proc(pr::UDON) * P(pa::DONCcost) + Proc(pr::UNfix) * P(pa::NfixCcost);
+  ASSERT_LT(Proc(pr::NPP), 0);
+  EXPECT_DOUBLE_EQ(Proc(pr::NPP), Proc(pr::UC) - Proc(pr::RCm) - cost);
+  EXPECT_DOUBLE_EQ(Proc(pr::RCPt), Proc(pr::RCm) + cost);
+}
+
+TEST_F(NuvivR2Call, EqualAverageYieldsSplitTheNRequirementEvenly) {
+  for (int k : {st::RA_NH4, st::RA_NO3, st::RA_DON, st::RA_Nfix}) S(k) = 0.02;
+  S(st::RA_N) = 0.04;
+  Call(180);
+  EXPECT_EQ(Proc(pr::sumUy), 4);
+  for (int k : {pr::RNH4, pr::RNO3, pr::RDON, pr::RNfix}) EXPECT_DOUBLE_EQ(Proc(k), 0.01);
+}
+
+TEST_F(NuvivR2Call, RequirementsMetByAcquisitionLeaveTheEffortsAlone) {
+  for (int k : {st::RA_NH4, st::RA_NO3, st::RA_DON, st::RA_Nfix}) S(k) = 0.02;
+  S(st::RA_N) = 0.04;
+  for (int k : {st::UA_NH4, st::UA_NO3, st::UA_DON, st::UA_Nfix}) S(k) = 0.01;
+  for (int k : {st::RA_C, st::UA_C, st::UA_I, st::UA_W}) S(k) = 5;
+  S(st::RA_P) = S(st::UA_P) = 0.002;
+  Call(180);
+  for (int k : {pr::LAMBDA_C, pr::LAMBDA_I, pr::LAMBDA_W, pr::LAMBDA_NH4, pr::LAMBDA_NO3,
+                pr::LAMBDA_DON, pr::LAMBDA_Nfix, pr::LAMBDA_P})
+    EXPECT_NEAR(Proc(k), 1, 1e-3) << md.proc[k].symbol;
+  for (int k : {pr::dVC, pr::dVNH4, pr::dVNO3, pr::dVDON, pr::dVNfix, pr::dVP, pr::dVI, pr::dVW})
+    EXPECT_NEAR(Proc(k), 0, 1e-6) << md.proc[k].symbol;
+  EXPECT_NEAR(Proc(pr::PHI), 1, 1e-3);
+}
+
+// --- Soil -----------------------------------------------------------------------
+
+TEST_F(NuvivR2Call, SoilBelowFieldCapacityNeitherDrainsNorDenitrifies) {
+  P(pa::theta0) = 0.25;
+  S(st::W) = 1000 * P(pa::theta_f) * P(pa::z) - 1;  // just below field capacity
+  Call(180);
+  for (int k : {pr::RO, pr::LNH4, pr::LNO3, pr::LDOM, pr::LDOMR, pr::LPO4, pr::LNtot})
+    EXPECT_EQ(Proc(k), 0) << md.proc[k].symbol;
+  S(st::W) = 1000 * 0.2 * P(pa::z);  // moisture below theta0
+  Call(180);
+  EXPECT_EQ(Proc(pr::DNtr), 0);
+  S(st::W) = 1000 * 0.35 * P(pa::z);  // wet: drains and denitrifies
+  Call(180);
+  EXPECT_GT(Proc(pr::RO), 0);
+  EXPECT_GT(Proc(pr::DNtr), 0);
+}
+
+TEST_F(NuvivR2Call, FreeLivingFixationStartsAboveTheCriticalCN) {
+  P(pa::betaNfix) = 0;  // no lichens
+  S(st::DC) = 5000;
+  S(st::DN) = 200;
+  P(pa::qSfix) = 25;  // DC / DN exactly
+  Call(180);
+  EXPECT_EQ(Proc(pr::NNSfix), 0);
+  P(pa::qSfix) = 24;
+  Call(180);
+  EXPECT_GT(Proc(pr::NNSfix), 0);
+}
+
 // --- Discrete-step updates ----------------------------------------------------
 
 TEST_F(NuvivR2Call, WithoutTheDiscreteFlagNoWaterMoves) {
