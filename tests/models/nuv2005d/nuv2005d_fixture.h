@@ -31,7 +31,7 @@ class Nuv2005dTest : public ::testing::Test {
         {"knfix", 1}, {"betaSle", 0.5}, {"Jdestart", 0}, {"Jdeend", 366}, {"betaSlr", 0.2},
         {"Jdrstart", 120}, {"Jdrend", 300}, {"betaSld", 0.3}, {"Jddstart", 260}, {"Jddend", 300},
         {"betaSlw", 0.5}, {"Jdwstart", 0}, {"Jdwend", 366}, {"ma", 0.003}, {"mw", 0.00003},
-        {"ra", 0.0012}, {"rw", 0.00002}, {"aa", 0.01}, {"h", 20}, {"Q10gc", 1.5}, {"Q10gn", 2},
+        {"ra", 0.0012}, {"rw", 0.00002}, {"aa", 0.01}, {"h", 200}, {"Q10gc", 1.5}, {"Q10gn", 2},
         {"Q10ra", 2}, {"Q10rw", 2}, {"Q10d", 2}, {"Q10Nfix", 2}, {"Ww", 50}, {"bmsp", -5},
         {"alphaSD", 1}, {"Wrmin", 10}, {"Wropt", 100}, {"Jdharvest", 200}, {"gammaH", 0.005},
         {"z", 0.5}, {"rhos", 1200000}, {"thetas", 0.5}, {"epsilonC", 0.4}, {"epsilonN", 0.8},
