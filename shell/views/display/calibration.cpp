@@ -58,7 +58,6 @@ TCalibrationPanel::TCalibrationPanel(TDataForm& display) : QWidget(&display), di
   connect(btnRun_, &QPushButton::clicked, this, [this] { RunClick(); });
 
   picker_ = new TFmParamList(*this, display_.dialogs(), &display_);
-  picker_->Fill(display_.session().md);
 }
 
 std::string TCalibrationPanel::SlotCaption(int n) const {
@@ -134,7 +133,15 @@ void TCalibrationPanel::RefreshMeParCalibrate() {
 
 void TCalibrationPanel::RunClick() {
   if (!display_.dialogs().AskYesNo("Rerun model using current run options?")) return;
-  if (display_.rerun) display_.rerun();
+  // The reload and the run report their own failures; anything that still
+  // escapes them is shown here, and the grid shows what the file now holds.
+  if (display_.rerun) {
+    try {
+      display_.rerun();
+    } catch (const std::exception& e) {
+      display_.dialogs().Error(e.what());
+    }
+  }
   display_.LoadOutputFileShowingErrors();
   // nuv2005d leaves the error window where it is after the rerun.
   if (!display_.session().variant.nuv2005d() && display_.raiseErrorWindow)

@@ -24,6 +24,7 @@
 #include <qcustomplot.h>
 
 #include "calibration.h"
+#include "paramlist.h"
 #include "numfmt.h"
 #include "outputfile.h"
 #include "scaledlg.h"
@@ -265,6 +266,7 @@ void TDataForm::Create() {
   table_.Define(s_.md, s_.outputForm);
   gridModel_->End();
   FillListBox(lbxSeries_);
+  panel_->Picker()->Fill(s_.md);
   xName_ = "Time";
   ReloadPending = true;
   ChartAfterRun = false;
@@ -567,7 +569,13 @@ void TDataForm::PrintChart() {
 }
 
 void TDataForm::NewFile() {
-  if (chooseFile) chooseFile();
+  if (chooseFile) {
+    try {
+      chooseFile();
+    } catch (const std::exception& e) {
+      dlg_.Error(e.what());
+    }
+  }
   PrepareShow();
   UpdateChart();
 }

@@ -88,9 +88,13 @@ double RoundByText(double v, int sig) {
 double RoundSignificant(double v, int sig) {
   if (v == 0 || !std::isfinite(v) || sig < 1 || sig > 15) return v;
   const double a = std::fabs(v);
-  int k = sig - 1 - static_cast<int>(std::floor(std::log10(a)));
+  // Decimal exponent estimated from the binary one (off by at most one; the
+  // loop below corrects it).
+  int be = 0;
+  std::frexp(a, &be);
+  int k = sig - 1 - static_cast<int>(std::floor((be - 1) * 0.30102999566398120));
   const double lo = kPow10[sig - 1], hi = kPow10[sig];
-  for (int tries = 0; tries < 2; ++tries) {
+  for (int tries = 0; tries < 3; ++tries) {
     if (k > 22 || k < -22) return RoundByText(v, sig);
     const double p = kPow10[k >= 0 ? k : -k];
     const double t = k >= 0 ? a * p : a / p;

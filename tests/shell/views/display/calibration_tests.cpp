@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "calibration.h"
 #include "displayfixture.h"
@@ -85,6 +86,23 @@ TEST_F(CalibrationTest, PinningRules) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, "There`s a problem with the selection of a parameter");
   EXPECT_EQ(dialogs.shown[0].type, MsgType::Information);
+}
+
+TEST_F(CalibrationTest, ALabelClickOpensThePickerForItsSlot) {
+  bool wasOpen = false;
+  QTimer::singleShot(0, picker, [&] {
+    wasOpen = picker->isVisible();
+    picker->SelectIndex(2);
+    picker->SelectClick();
+  });
+  emit panel->SlotLabel(3)->clicked();
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(picker->TargetSlot, 3);
+  EXPECT_EQ(panel->SlotCaption(3), "kl");
+  // Cancel changes nothing.
+  QTimer::singleShot(0, picker, [&] { picker->reject(); });
+  emit panel->SlotLabel(4)->clicked();
+  EXPECT_EQ(panel->SlotCaption(4), "Parameter 4");
 }
 
 TEST_F(CalibrationTest, NamesAndSymbolsListsFollowEachOther) {
