@@ -1,0 +1,174 @@
+#include "newcontrols.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "stypes.h"
+
+namespace nuv {
+
+// ---------------------------------------------------------------------------
+// Tab sheet.
+
+TMyTabSheet::TMyTabSheet(QWidget* parent) : QWidget(parent) {
+  topPanel = new QWidget(this);
+  topPanel->setFixedHeight(44);
+  label1 = new QLabel(topPanel);
+  label2 = new QLabel(topPanel);
+  label3 = new QLabel(topPanel);
+  label1->move(80, 14);
+  label2->move(182, 14);
+  label3->move(310, 14);
+  for (QLabel* l : {label1, label2, label3}) l->setMinimumWidth(100);
+  grid = new QTableWidget(this);
+  grid->setColumnCount(4);
+  grid->setHorizontalHeaderLabels({"Parameter", "Parameter Name", "Parameter Value",
+                                   "Parameter Units"});
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setDefaultSectionSize(150);
+  grid->setColumnWidth(0, 80);
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(topPanel);
+  v->addWidget(grid);
+  hide();
+}
+
+TMyTabSheet::~TMyTabSheet() {
+  if (pc_) pc_->RemoveSheet(this);
+}
+
+void TMyTabSheet::setPageControl(TMyPageControl* pc) {
+  if (pc == pc_) return;
+  if (pc_) pc_->RemoveSheet(this);
+  pc_ = pc;
+  if (pc_) pc_->InsertSheet(this);
+}
+
+void TMyTabSheet::setCaption(const QString& c) {
+  caption_ = c;
+  if (pc_) pc_->RebuildTabs();
+}
+
+int TMyTabSheet::PageIndex() const {
+  if (!pc_) return -1;
+  const auto& v = pc_->sheets_;
+  return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void TMyTabSheet::setPageIndex(int i) {
+  if (!pc_) return;
+  if (i < 0 || i >= pc_->PageCount())
+    throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+  pc_->MoveSheet(this, i);
+}
+
+// ---------------------------------------------------------------------------
+// Page control.
+
+TMyPageControl::TMyPageControl(QWidget* parent) : QWidget(parent) {
+  tabs_ = new QTabBar(this);
+  tabs_->setExpanding(false);
+  tabs_->setDrawBase(true);
+  stack_ = new QStackedWidget(this);
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  v->addWidget(tabs_);
+  v->addWidget(stack_, 1);
+  setFocusPolicy(Qt::StrongFocus);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+    if (rebuilding_ || i < 0 || i >= PageCount()) return;
+    setActivePage(sheets_[static_cast<size_t>(i)]);
+  });
+  // Ctrl+Tab and Ctrl+Shift+Tab cycle the pages while the control or one of
+  // its children has the focus.
+  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  next->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [this] { SelectNextPage(true); });
+  for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
+    auto* prev = new QShortcut(k, this);
+    prev->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(prev, &QShortcut::activated, this, [this] { SelectNextPage(false); });
+  }
+}
+
+TMyPageControl::~TMyPageControl() {
+  // The sheets are children and go with the control; they must not call back.
+  for (TMyTabSheet* s : sheets_) s->pc_ = nullptr;
+}
+
+void TMyPageControl::InsertSheet(TMyTabSheet* s) {
+  sheets_.push_back(s);
+  stack_->addWidget(s);
+  RebuildTabs();
+  if (!active_) setActivePage(s);
+}
+
+void TMyPageControl::RemoveSheet(TMyTabSheet* s) {
+  const auto it = std::find(sheets_.begin(), sheets_.end(), s);
+  if (it == sheets_.end()) return;
+  const size_t at = static_cast<size_t>(it - sheets_.begin());
+  sheets_.erase(it);
+  stack_->removeWidget(s);
+  s->hide();
+  if (active_ == s) {
+    active_ = nullptr;
+    if (!sheets_.empty()) setActivePage(sheets_[std::min(at, sheets_.size() - 1)]);
+  }
+  RebuildTabs();
+}
+
+void TMyPageControl::MoveSheet(TMyTabSheet* s, int index) {
+  const auto it = std::find(sheets_.begin(), sheets_.end(), s);
+  if (it == sheets_.end()) return;
+  sheets_.erase(it);
+  sheets_.insert(sheets_.begin() + index, s);
+  RebuildTabs();
+}
+
+void TMyPageControl::RebuildTabs() {
+  rebuilding_ = true;
+  while (tabs_->count() > static_cast<int>(sheets_.size())) tabs_->removeTab(tabs_->count() - 1);
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    const int t = static_cast<int>(i);
+    if (t < tabs_->count())
+      tabs_->setTabText(t, sheets_[i]->caption_);
+    else
+      tabs_->addTab(sheets_[i]->caption_);
+  }
+  if (active_) tabs_->setCurrentIndex(active_->PageIndex());
+  rebuilding_ = false;
+  emit changed();
+}
+
+void TMyPageControl::setActivePage(TMyTabSheet* sheet) {
+  if (sheet && sheet->pc_ != this) return;
+  if (sheet == active_) return;
+  if (active_) active_->hide();
+  active_ = sheet;
+  if (active_) {
+    stack_->setCurrentWidget(active_);
+    active_->show();
+    rebuilding_ = true;
+    tabs_->setCurrentIndex(active_->PageIndex());
+    rebuilding_ = false;
+  }
+  emit changed();
+}
+
+void TMyPageControl::SelectNextPage(bool forward) {
+  if (sheets_.empty()) return;
+  const int n = PageCount();
+  const int at = active_ ? active_->PageIndex() : (forward ? -1 : 0);
+  setActivePage(sheets_[static_cast<size_t>(((forward ? at + 1 : at - 1) % n + n) % n)]);
+}
+
+}  // namespace nuv

@@ -1,0 +1,91 @@
+// The plain page control of the multi-species program's parameter editor: a
+// tab per sheet in page order, in the platform's own colours, and a tab sheet
+// that comes with one parameter-editor page already laid out.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
+
+namespace nuv {
+
+class TMyPageControl;
+
+class TMyTabSheet : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMyTabSheet(QWidget* parent = nullptr);
+  ~TMyTabSheet() override;
+
+  // Setting the page control appends the sheet to it (leaving any previous one).
+  void setPageControl(TMyPageControl* pc);
+  TMyPageControl* pageControl() const { return pc_; }
+
+  QString Caption() const { return caption_; }
+  void setCaption(const QString& c);
+  int PageIndex() const;
+  // Moves the sheet (and its tab) to position i; throws Exception when out of range.
+  void setPageIndex(int i);
+
+  // The page's own controls: a top panel with three labels and a grid.
+  QWidget* topPanel;
+  QLabel *label1, *label2, *label3;
+  QTableWidget* grid;
+
+ private:
+  friend class TMyPageControl;
+  TMyPageControl* pc_ = nullptr;
+  QString caption_;
+};
+
+class TMyPageControl : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMyPageControl(QWidget* parent = nullptr);
+  ~TMyPageControl() override;
+
+  int PageCount() const { return static_cast<int>(sheets_.size()); }
+  TMyTabSheet* Pages(int i) const { return sheets_[static_cast<size_t>(i)]; }
+  // Every sheet has a tab.
+  int TabCount() const { return PageCount(); }
+
+  TMyTabSheet* ActivePage() const { return active_; }
+  // Only a sheet of this control, or none, is accepted.
+  void setActivePage(TMyTabSheet* sheet);
+  // The next (or previous) sheet becomes active, wrapping around.
+  void SelectNextPage(bool forward);
+
+  bool HotTrack() const { return hotTrack_; }
+  void setHotTrack(bool h) { hotTrack_ = h; }
+  bool MultiLine() const { return multiLine_; }
+  void setMultiLine(bool m) { multiLine_ = m; }
+  bool ScrollOpposite() const { return scrollOpposite_; }
+  void setScrollOpposite(bool s) { scrollOpposite_ = s; }
+
+  QTabBar* tabBar() const { return tabs_; }
+
+ signals:
+  void changed();
+
+ private:
+  friend class TMyTabSheet;
+  void InsertSheet(TMyTabSheet* s);
+  void RemoveSheet(TMyTabSheet* s);
+  void MoveSheet(TMyTabSheet* s, int index);
+  void RebuildTabs();
+
+  std::vector<TMyTabSheet*> sheets_;
+  TMyTabSheet* active_ = nullptr;
+  QTabBar* tabs_;
+  QStackedWidget* stack_;
+  bool hotTrack_ = false;
+  bool multiLine_ = false;
+  bool scrollOpposite_ = false;
+  bool rebuilding_ = false;
+};
+
+}  // namespace nuv

@@ -1,0 +1,96 @@
+// The plain page control: sheets in page order with their tabs, the active
+// page, page cycling and the parameter page's layout.
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include "newcontrols.h"
+#include "viewsfixture.h"
+
+namespace nuv::testing {
+namespace {
+
+struct PlainPages : ::testing::Test {
+  PlainPages() {
+    App();
+    for (const char* c : {"First", "Second", "Third"}) {
+      auto* sh = new TMyTabSheet;
+      sh->setPageControl(&pc);
+      sh->setCaption(c);
+      sheets.push_back(sh);
+    }
+  }
+  std::vector<QString> TabTexts() const {
+    std::vector<QString> t;
+    for (int i = 0; i < pc.tabBar()->count(); ++i) t.push_back(pc.tabBar()->tabText(i));
+    return t;
+  }
+  TMyPageControl pc;
+  std::vector<TMyTabSheet*> sheets;
+};
+
+TEST_F(PlainPages, OneTabPerSheetInPageOrderFirstActive) {
+  EXPECT_EQ(pc.PageCount(), 3);
+  EXPECT_EQ(TabTexts(), (std::vector<QString>{"First", "Second", "Third"}));
+  EXPECT_EQ(pc.ActivePage(), sheets[0]);
+  EXPECT_EQ(sheets[2]->PageIndex(), 2);
+
+  sheets[2]->setPageIndex(0);
+  EXPECT_EQ(TabTexts(), (std::vector<QString>{"Third", "First", "Second"}));
+  EXPECT_EQ(pc.Pages(0), sheets[2]);
+  EXPECT_EQ(pc.ActivePage(), sheets[0]);
+  EXPECT_EQ(pc.tabBar()->currentIndex(), 1);
+  EXPECT_THROW(sheets[0]->setPageIndex(3), Exception);
+}
+
+TEST_F(PlainPages, ClickingTabAndCyclingChangeActivePage) {
+  pc.tabBar()->setCurrentIndex(2);
+  EXPECT_EQ(pc.ActivePage(), sheets[2]);
+  pc.SelectNextPage(true);
+  EXPECT_EQ(pc.ActivePage(), sheets[0]);
+  pc.SelectNextPage(false);
+  EXPECT_EQ(pc.ActivePage(), sheets[2]);
+  EXPECT_EQ(pc.tabBar()->currentIndex(), 2);
+  // A sheet of another control is refused.
+  TMyTabSheet stranger;
+  pc.setActivePage(&stranger);
+  EXPECT_EQ(pc.ActivePage(), sheets[2]);
+}
+
+TEST_F(PlainPages, CtrlTabCyclesFromInsideThePage) {
+  pc.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pc));
+  sheets[0]->grid->setFocus();
+  QTest::keyClick(sheets[0]->grid, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(pc.ActivePage(), sheets[1]);
+  QTest::keyClick(sheets[1]->grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(pc.ActivePage(), sheets[0]);
+}
+
+TEST_F(PlainPages, RemovingActiveSheetActivatesNeighbour) {
+  pc.setActivePage(sheets[1]);
+  delete sheets[1];
+  EXPECT_EQ(pc.PageCount(), 2);
+  EXPECT_EQ(pc.ActivePage(), sheets[2]);
+  EXPECT_EQ(TabTexts(), (std::vector<QString>{"First", "Third"}));
+}
+
+TEST_F(PlainPages, SheetCarriesParameterPageLayout) {
+  const TMyTabSheet* sh = sheets[0];
+  QTableWidget* g = sh->grid;
+  ASSERT_EQ(g->columnCount(), 4);
+  const char* heads[] = {"Parameter", "Parameter Name", "Parameter Value", "Parameter Units"};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(g->horizontalHeaderItem(c)->text(), heads[c]);
+  EXPECT_EQ(g->columnWidth(0), 80);
+  EXPECT_EQ(g->columnWidth(1), 150);
+  EXPECT_EQ(g->columnWidth(3), 150);
+  EXPECT_EQ(sh->label1->x(), 80);
+  EXPECT_EQ(sh->label2->x(), 182);
+  EXPECT_EQ(sh->label3->x(), 310);
+  EXPECT_EQ(sh->label1->y(), 14);
+}
+
+}  // namespace
+}  // namespace nuv::testing
