@@ -244,6 +244,26 @@ TEST_F(NuvivR2Call, FreeLivingFixationStartsAboveTheCriticalCN) {
   EXPECT_GT(Proc(pr::NNSfix), 0);
 }
 
+// --- Undefined inputs ---------------------------------------------------------------
+
+TEST_F(NuvivR2Call, UndefinedInputsEndInAFloatingPointFailureNotInSilentNaN) {
+  struct Case { const char* what; void (*spoil)(Forest&); };
+  const Case cases[] = {
+      {"dry soil (W = 0)", [](Forest& f) { f.S(st::W) = 0; }},
+      {"air above the photosynthesis maximum",
+       [](Forest& f) {
+         f.D(dr::Tmax) = 80;  // Ta = 46 above TxL: a negative base to a fractional power
+         f.P(pa::aL) = 0.07;
+       }},
+      {"all efforts at Vsc", [](Forest& f) { f.P(pa::Vsc) = 0.125; }},
+  };
+  for (const Case& c : cases) {
+    Forest f;
+    c.spoil(f);
+    EXPECT_THROW(f.Call(180), EMathError) << c.what;
+  }
+}
+
 // --- Discrete-step updates ----------------------------------------------------
 
 TEST_F(NuvivR2Call, WithoutTheDiscreteFlagNoWaterMoves) {
