@@ -9,14 +9,14 @@
 namespace nuv::nuv2005d {
 namespace {
 
-class DefinitionTest : public ::testing::Test {
+class Nuv2005dDefinition : public ::testing::Test {
  protected:
-  DefinitionTest() : md(kNuv2005dCapacities) { model.Define(md); }
+  Nuv2005dDefinition() : md(kNuv2005dCapacities) { model.Define(md); }
   ModelData md;
   Nuv2005dModel model;
 };
 
-TEST_F(DefinitionTest, IdentityAndCounts) {
+TEST_F(Nuv2005dDefinition, IdentityAndCounts) {
   const TModelDef& d = md.ModelDef;
   EXPECT_EQ(d.modelname, "NUV2005 Daily 1 layers");
   EXPECT_EQ(d.versionnumber, "3.12");
@@ -37,7 +37,7 @@ struct Row {
   const char* units;
 };
 
-TEST_F(DefinitionTest, States) {
+TEST_F(Nuv2005dDefinition, States) {
   const Row rows[] = {
       {1, "Enh4", "N: NH4 Inorganic", "g N m-2"},
       {9, "mrNup", "N: Mean Un cost", "g C-1 g N"},
@@ -57,7 +57,7 @@ TEST_F(DefinitionTest, States) {
   }
 }
 
-TEST_F(DefinitionTest, Drivers) {
+TEST_F(Nuv2005dDefinition, Drivers) {
   const Row rows[] = {
       {1, "Ec", "D: C Atmospheric CO2", "ml m-3"},
       {4, "Io", "D: I Above canopy irrad", "MJ m-2 day-1"},
@@ -83,7 +83,7 @@ struct ProcessRow {
   int parameters;
 };
 
-TEST_F(DefinitionTest, ModelProcesses) {
+TEST_F(Nuv2005dDefinition, ModelProcesses) {
   const ProcessRow rows[] = {
       {64, "Ta", "Average daily air temp", "deg C", 2, 0},
       {65, "fc", "Daily canopy fraction", "unitless", 2, 1},
@@ -109,7 +109,7 @@ TEST_F(DefinitionTest, ModelProcesses) {
   }
 }
 
-TEST_F(DefinitionTest, DerivedProcesses) {
+TEST_F(Nuv2005dDefinition, DerivedProcesses) {
   EXPECT_EQ(md.proc[1].name, "dN: NH4 Inorganicdt");
   EXPECT_EQ(md.proc[1].units, "g N m-2t-1");
   EXPECT_EQ(md.proc[1].symbol, "dEnh4dt");
@@ -123,7 +123,7 @@ TEST_F(DefinitionTest, DerivedProcesses) {
 
 // The first-parameter function places every parameter where the equations
 // read it, and the parameters follow their processes in table order.
-TEST_F(DefinitionTest, ParameterPositions) {
+TEST_F(Nuv2005dDefinition, ParameterPositions) {
   EXPECT_EQ(md.ParCount(64), 0);
   EXPECT_EQ(md.ParCount(65), 0);
   EXPECT_EQ(md.ParCount(66), 1);
@@ -162,7 +162,7 @@ TEST_F(DefinitionTest, ParameterPositions) {
   EXPECT_EQ(md.ParCount(denit) + md.proc[denit].parameters, 92);
 }
 
-TEST_F(DefinitionTest, SymbolsAreUniqueAcrossAllTables) {
+TEST_F(Nuv2005dDefinition, SymbolsAreUniqueAcrossAllTables) {
   std::multiset<std::string> all;
   for (int k = 1; k <= 63; ++k) all.insert(md.stat[k].symbol);
   for (int k = 1; k <= 15; ++k) all.insert(md.drive[k].symbol);
@@ -173,7 +173,7 @@ TEST_F(DefinitionTest, SymbolsAreUniqueAcrossAllTables) {
   EXPECT_EQ(all.count("Ec"), 1u);
 }
 
-TEST_F(DefinitionTest, DefineKeepsValuesAndIsRepeatable) {
+TEST_F(Nuv2005dDefinition, DefineKeepsValuesAndIsRepeatable) {
   md.stat[3].value = 123;
   md.stat[3].holdconstant = true;
   md.par[5].value = 7;

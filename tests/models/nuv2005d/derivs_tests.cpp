@@ -12,9 +12,9 @@
 namespace nuv::nuv2005d::testing {
 namespace {
 
-using Phenology = Nuv2005dTest;
+using Nuv2005dPhenology = Nuv2005dTest;
 
-TEST_F(Phenology, CanopyFraction) {
+TEST_F(Nuv2005dPhenology, CanopyFraction) {
   struct Case {
     double jday, dday, fc;
   };
@@ -41,7 +41,7 @@ TEST_F(Phenology, CanopyFraction) {
   }
 }
 
-TEST_F(Phenology, LitterSwitchOnItsStartDay) {
+TEST_F(Nuv2005dPhenology, LitterSwitchOnItsStartDay) {
   State("Jday") = 30;
   Par("Jdestart") = 30;
   Par("Jdeend") = 130;
@@ -52,7 +52,7 @@ TEST_F(Phenology, LitterSwitchOnItsStartDay) {
   EXPECT_GT(Proc("Swle"), 0.49);
 }
 
-TEST_F(Phenology, DeciduousLitterSpreadsTheCanopyOverTheFallWindow) {
+TEST_F(Nuv2005dPhenology, DeciduousLitterSpreadsTheCanopyOverTheFallWindow) {
   State("Jday") = 280;
   Eval();
   const double Ba = Proc("Ba");
@@ -67,9 +67,9 @@ TEST_F(Phenology, DeciduousLitterSpreadsTheCanopyOverTheFallWindow) {
   EXPECT_NEAR(Proc("Lnvw"), r * Proc("Lcvw") / Par("qw"), 1e-12);
 }
 
-using Vegetation = Nuv2005dTest;
+using Nuv2005dVegetation = Nuv2005dTest;
 
-TEST_F(Vegetation, ActiveTissueUptakeAndRespiration) {
+TEST_F(Nuv2005dVegetation, ActiveTissueUptakeAndRespiration) {
   Eval();
   const double Bc = 12000, Ta = 20;
   const double Ba = 600 * 0.1 * Bc / (0.1 * Bc + 600);
@@ -91,7 +91,7 @@ TEST_F(Vegetation, ActiveTissueUptakeAndRespiration) {
   EXPECT_DOUBLE_EQ(Proc("qveg"), 12000 / 54.5);
 }
 
-TEST_F(Vegetation, NitrogenFixationStaysOff) {
+TEST_F(Nuv2005dVegetation, NitrogenFixationStaysOff) {
   Par("gnfix") = 5;
   Par("rnfix") = 9;
   Par("knfix") = 2;
@@ -107,7 +107,7 @@ TEST_F(Vegetation, NitrogenFixationStaysOff) {
 
 // Effort moves between carbon and nitrogen uptake: dVn = -dVc, so Vc + Vn
 // stays constant, on both sides of the acclimation potential.
-TEST_F(Vegetation, EffortIsConserved) {
+TEST_F(Nuv2005dVegetation, EffortIsConserved) {
   for (double Bn : {30.0, 54.5, 120.0}) {
     SCOPED_TRACE(Bn);
     State("Bn") = Bn;
@@ -127,11 +127,11 @@ TEST_F(Vegetation, EffortIsConserved) {
   EXPECT_GT(D(st::Vc), 0);
 }
 
-using Soil = Nuv2005dTest;
+using Nuv2005dSoil = Nuv2005dTest;
 
 // Dissolved ammonium balances the sorbed pool: the dissolved and the sorbed
 // parts (a Langmuir isotherm) add up to the whole pool.
-TEST_F(Soil, AmmoniumSorptionEquilibrium) {
+TEST_F(Nuv2005dSoil, AmmoniumSorptionEquilibrium) {
   Eval();
   const double water = 1.4e-05 * 140;
   const double aq = Proc("Enh4aq");
@@ -141,7 +141,7 @@ TEST_F(Soil, AmmoniumSorptionEquilibrium) {
   EXPECT_DOUBLE_EQ(Proc("Eno3aq"), 0.2 / water);
 }
 
-TEST_F(Soil, NoInorganicNitrogenGivesZeroUptakeWithoutFailure) {
+TEST_F(Nuv2005dSoil, NoInorganicNitrogenGivesZeroUptakeWithoutFailure) {
   State("Enh4") = 0;
   State("Eno3") = 0;
   EXPECT_NO_THROW(Eval());
@@ -156,7 +156,7 @@ TEST_F(Soil, NoInorganicNitrogenGivesZeroUptakeWithoutFailure) {
   EXPECT_EQ(Proc("Ldenit"), 0);
 }
 
-TEST_F(Soil, MicrobialBalance) {
+TEST_F(Nuv2005dSoil, MicrobialBalance) {
   Eval();
   EXPECT_DOUBLE_EQ(Proc("theta"), 0.8 * 10 / 0.4);
   EXPECT_DOUBLE_EQ(Proc("UNm"), Proc("Unh4m") + Proc("Uno3m"));
@@ -174,7 +174,7 @@ TEST_F(Soil, MicrobialBalance) {
 // Outside the moisture range of decomposition Msd is clamped at 0; with no
 // decomposition at all the microbial efficiencies are then 0/0, which the
 // shell reports as an invalid operation.
-TEST_F(Soil, DecompositionMoistureClampAtZero) {
+TEST_F(Nuv2005dSoil, DecompositionMoistureClampAtZero) {
   Drv("Wr") = 10;  // at the minimum soil water
   DerivCall c{md.drive, md.par, md.stat, 180, 180, md.proc, false, options, md.ModelDef, md.dayofyear};
   ClearFpFlags();
@@ -188,7 +188,7 @@ TEST_F(Soil, DecompositionMoistureClampAtZero) {
   EXPECT_THROW(Eval(), EInvalidOp);
 }
 
-TEST_F(Soil, NitrificationAtOptimalMoistureAndTemperature) {
+TEST_F(Nuv2005dSoil, NitrificationAtOptimalMoistureAndTemperature) {
   Drv("Wr") = 0.6 * 1000 * 0.5 * 0.5;  // water-filled pore space lambdaOpt
   Drv("Tamax") = 30;
   Drv("Tamin") = 30;
@@ -199,7 +199,7 @@ TEST_F(Soil, NitrificationAtOptimalMoistureAndTemperature) {
   EXPECT_NEAR(Proc("Lnitr"), 0.1 * aq / (100 + aq), 1e-12);
 }
 
-TEST_F(Soil, Denitrification) {
+TEST_F(Nuv2005dSoil, Denitrification) {
   Eval();
   const double W2 = 140 / (0.5 * 0.5 * 10);
   const double expected =
@@ -217,7 +217,7 @@ TEST_F(Soil, Denitrification) {
   EXPECT_NEAR(Proc("Ldenit"), expected, 1e-15);
 }
 
-TEST_F(Soil, NoWaterFlowNoLosses) {
+TEST_F(Nuv2005dSoil, NoWaterFlowNoLosses) {
   Drv("Drd") = 0;
   Drv("Drc") = 0;
   Eval();
@@ -227,7 +227,7 @@ TEST_F(Soil, NoWaterFlowNoLosses) {
   EXPECT_EQ(Proc("Lnt"), Proc("Ldenit"));
 }
 
-TEST_F(Soil, LossesWithTheWaterFlows) {
+TEST_F(Nuv2005dSoil, LossesWithTheWaterFlows) {
   Eval();
   // A flow of Drd mm carries Drd/Wr of the dissolved nitrate.
   EXPECT_NEAR(Proc("Lno3d"), 0.2 * 1.5 / 140, 1e-15);
@@ -237,11 +237,11 @@ TEST_F(Soil, LossesWithTheWaterFlows) {
   EXPECT_NEAR(Proc("Lnt"), Proc("Lnd") + Proc("Lnc") + Proc("Ldenit"), 1e-15);
 }
 
-using Derivatives = Nuv2005dTest;
+using Nuv2005dDerivatives = Nuv2005dTest;
 
 // Nitrogen and carbon are conserved by the equations: the ecosystem totals
 // change only by the inputs and the losses.
-TEST_F(Derivatives, EcosystemBalances) {
+TEST_F(Nuv2005dDerivatives, EcosystemBalances) {
   Eval();
   const double dN = D(st::Bn) + D(st::Dn) + D(st::Enh4) + D(st::Eno3);
   EXPECT_NEAR(dN, D(st::CumRN) - D(st::CumLnt), 1e-14);
@@ -249,7 +249,7 @@ TEST_F(Derivatives, EcosystemBalances) {
   EXPECT_NEAR(dC, D(st::CumNEP) + Drv("Rdoce") + Drv("Rdocu") - D(st::CumLdoc), 1e-12);
 }
 
-TEST_F(Derivatives, CumulativeStatesIntegrateTheirFluxes) {
+TEST_F(Nuv2005dDerivatives, CumulativeStatesIntegrateTheirFluxes) {
   Eval();
   const std::pair<int, const char*> single[] = {
       {st::CumUcv, "UCv"},     {st::CumRcv, "RCv"},     {st::CumRcva, "RCva"},
@@ -279,7 +279,7 @@ TEST_F(Derivatives, CumulativeStatesIntegrateTheirFluxes) {
   EXPECT_EQ(D(st::Dday), 0);
 }
 
-TEST_F(Derivatives, AirOnlyNitrogenInputs) {
+TEST_F(Nuv2005dDerivatives, AirOnlyNitrogenInputs) {
   Drv("Rdone") = 0;
   Drv("Rnh4u") = 0;
   Drv("Rno3u") = 0;
@@ -290,7 +290,7 @@ TEST_F(Derivatives, AirOnlyNitrogenInputs) {
 
 // The shell's wrapper hands the model a fresh process table; stale values must
 // not matter, and a call without the discrete flag changes no state.
-TEST_F(Derivatives, IndependentOfThePreviousProcessTable) {
+TEST_F(Nuv2005dDerivatives, IndependentOfThePreviousProcessTable) {
   Eval();
   const processarray first = md.proc;
   const statearray before = md.stat;
@@ -304,7 +304,7 @@ TEST_F(Derivatives, IndependentOfThePreviousProcessTable) {
   EXPECT_EQ(md.proc[pr::swNfix].value, 0);
 }
 
-TEST_F(Derivatives, KeepsTheDayOfYear) {
+TEST_F(Nuv2005dDerivatives, KeepsTheDayOfYear) {
   State("Jday") = 123;
   Eval();
   EXPECT_EQ(md.dayofyear, 123);
@@ -312,9 +312,9 @@ TEST_F(Derivatives, KeepsTheDayOfYear) {
   EXPECT_EQ(md.dayofyear, 124);
 }
 
-using HoldRule = Nuv2005dTest;
+using Nuv2005dHoldRule = Nuv2005dTest;
 
-TEST_F(HoldRule, HeldStatesHaveZeroDerivativeOnlyWithTheOption) {
+TEST_F(Nuv2005dHoldRule, HeldStatesHaveZeroDerivativeOnlyWithTheOption) {
   const int held[] = {st::Enh4, st::Bc, st::Dn, st::mrNup, st::CumUcv, st::CumLno3};
   for (int k : held) md.stat[k].holdconstant = true;
   Eval();  // option off: marks alone change nothing
@@ -327,7 +327,7 @@ TEST_F(HoldRule, HeldStatesHaveZeroDerivativeOnlyWithTheOption) {
   EXPECT_EQ(D(st::Bn), dBn);  // unmarked states keep their derivative
 }
 
-TEST_F(HoldRule, HeldEffortHoldsBothEfforts) {
+TEST_F(Nuv2005dHoldRule, HeldEffortHoldsBothEfforts) {
   options.HoldStatesConstant = true;
   Eval();
   const double dVc = D(st::Vc);
@@ -345,9 +345,9 @@ TEST_F(HoldRule, HeldEffortHoldsBothEfforts) {
   EXPECT_EQ(D(st::Vn), 0);
 }
 
-using PeriodUpdate = Nuv2005dTest;
+using Nuv2005dPeriodUpdate = Nuv2005dTest;
 
-TEST_F(PeriodUpdate, CalendarAndDegreeDays) {
+TEST_F(Nuv2005dPeriodUpdate, CalendarAndDegreeDays) {
   struct Case {
     double jday, dday, tamax, tamin;
     double newJday, newDday;
@@ -376,7 +376,7 @@ TEST_F(PeriodUpdate, CalendarAndDegreeDays) {
   }
 }
 
-TEST_F(PeriodUpdate, NoUpdateWithoutTheDiscreteFlag) {
+TEST_F(Nuv2005dPeriodUpdate, NoUpdateWithoutTheDiscreteFlag) {
   State("Jday") = 199;  // the day before the harvest
   Eval(false);
   EXPECT_EQ(State("Jday"), 199);
@@ -386,7 +386,7 @@ TEST_F(PeriodUpdate, NoUpdateWithoutTheDiscreteFlag) {
   EXPECT_EQ(Proc("Hnv"), 0);
 }
 
-TEST_F(PeriodUpdate, HarvestOnTheHarvestDay) {
+TEST_F(Nuv2005dPeriodUpdate, HarvestOnTheHarvestDay) {
   State("Jday") = 199;
   Eval(false);
   const processarray plain = md.proc;
@@ -412,7 +412,7 @@ TEST_F(PeriodUpdate, HarvestOnTheHarvestDay) {
   EXPECT_DOUBLE_EQ(State("Bc"), 12000 - Hcv);
 }
 
-TEST_F(PeriodUpdate, HeldStatesStillTakeTheUpdate) {
+TEST_F(Nuv2005dPeriodUpdate, HeldStatesStillTakeTheUpdate) {
   options.HoldStatesConstant = true;
   for (int k : {st::Bc, st::Bn, st::Jday, st::Dday}) md.stat[k].holdconstant = true;
   State("Jday") = 199;

@@ -50,7 +50,7 @@ struct Row {
   double proc(int p) const { return v[static_cast<size_t>(kNumDrivers + p)]; }  // p > 63
 };
 
-class ExampleRun : public ::testing::Test {
+class Nuv2005dExampleRun : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Session>(Program());
@@ -80,7 +80,7 @@ class ExampleRun : public ::testing::Test {
   std::unique_ptr<Session> s;
 };
 
-TEST_F(ExampleRun, TwentyYearsStayFiniteSensibleAndBalanced) {
+TEST_F(Nuv2005dExampleRun, TwentyYearsStayFiniteSensibleAndBalanced) {
   const RunResult result = Run(1, 7300);
   ASSERT_TRUE(result.ok) << result.message;
   const std::vector<Row> rows = Rows();
@@ -192,7 +192,7 @@ TEST_F(ExampleRun, TwentyYearsStayFiniteSensibleAndBalanced) {
 
 // A held biomass keeps its value through the integration; only the yearly
 // harvest, a discrete update, still changes it.
-TEST_F(ExampleRun, HeldBiomassChangesOnlyByTheHarvest) {
+TEST_F(Nuv2005dExampleRun, HeldBiomassChangesOnlyByTheHarvest) {
   s->md.stat[st::Bc].holdconstant = true;
   s->options.current.HoldStatesConstant = true;
   s->options.current.NormalRun = false;
