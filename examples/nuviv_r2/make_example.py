@@ -427,7 +427,7 @@ def write_drr(path, years):
             year = (t - 1) // 365
             season = math.cos(2 * math.pi * (doy - 200) / 365)  # 1 in mid-July
             # Rain: wet days follow wet days more often (Markov chain);
-            # amounts are exponential with a mean of 8 mm, about 1000 mm a year.
+            # amounts are exponential with a mean of 8 mm, 1100 to 1600 mm a year.
             wet = rng.uniform() < (0.55 if wet else 0.30)
             rain = -8.0 * math.log(max(rng.uniform(), 1e-12)) if wet else 0.0
             # Temperature: mean 8 C, from -4 C in January to 20 C in July, with
