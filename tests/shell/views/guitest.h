@@ -1,0 +1,65 @@
+// Shared pieces of the window tests: the test model bound into a program, a
+// session with scripted dialogs, and a way to act on a modal window once it is up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "scripteddialogs.h"
+#include "session.h"
+#include "testmodel.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace nuv::testing {
+
+inline ProgramInfo TestProgram(ShellVariant variant, TestModel** model) {
+  return {"testprog", "1.0", variant, [model] {
+            auto m = std::make_unique<TestModel>();
+            if (model) *model = m.get();
+            return std::unique_ptr<Model>(std::move(m));
+          }};
+}
+
+// Runs `act` on the modal window that comes up next (after the current event
+// handler enters its modal loop).
+inline void WhenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* w = QApplication::activeModalWidget();
+    act(w);
+  });
+}
+
+// Closes the next modal dialog with the given result.
+inline void CloseModal(int result = QDialog::Accepted) {
+  WhenModal([result](QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) d->done(result);
+  });
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  explicit SessionTest(ShellVariant variant = NewestVariant())
+      : session(TestProgram(variant, &model)) {
+    session.dialogs = &dialogs;
+    session.Define();
+    SetTestValues(session.md);
+  }
+  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  TestModel* model = nullptr;
+  Session session;
+};
+
+}  // namespace nuv::testing
