@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -53,7 +54,56 @@ void ParseScientific(const char* p, const char* end, Decimal& d) {
 // are no more than `sig` they are the answer padded with zeros, and otherwise
 // rounding them gives the same result as rounding the exact value unless they
 // end exactly on a half, which goes to the slower exact conversion.
+// Powers of ten in extended precision, 10^-350 .. 10^350.
+struct Pow10Table {
+  long double p[701];
+  Pow10Table() {
+    for (int k = -350; k <= 350; ++k) p[k + 350] = std::pow(10.0L, static_cast<long double>(k));
+  }
+  long double operator()(int k) const { return p[k + 350]; }
+};
+const Pow10Table& Pow10() {
+  static const Pow10Table table;
+  return table;
+}
+
+// The output rows' fast path: scales |v| into [10^(sig-1), 10^sig) in extended
+// precision and rounds. The scaled value is within a few units of the extended
+// format's last place of the exact one, so the result is the exactly rounded one
+// unless the value lies that close to a rounding half; then it reports failure
+// and the exact conversion decides.
+bool FastDecompose(double v, int sig, Decimal& d) {
+  const double a = std::fabs(v);
+  int be;
+  std::frexp(a, &be);
+  int e10 = ((be - 1) * 78913) >> 18;  // floor((be-1) * log10(2)), possibly one too low
+  const Pow10Table& p10 = Pow10();
+  if (e10 < -340 || e10 > 300) return false;
+  if (static_cast<long double>(a) >= p10(e10 + 1)) ++e10;
+  const long double lo = p10(sig - 1), hi = p10(sig);
+  long double m = static_cast<long double>(a) * p10(sig - 1 - e10);
+  if (m < lo || m >= hi) return false;
+  const long double fl = std::floor(m);
+  const long double frac = m - fl;
+  const long double doubt = m * 1e-17L;
+  if (std::fabs(frac - 0.5L) <= doubt) return false;
+  auto digits = static_cast<uint64_t>(fl) + (frac > 0.5L ? 1 : 0);
+  if (static_cast<long double>(digits) >= hi) {  // rounded up to the next decade
+    digits /= 10;
+    ++e10;
+  }
+  d.neg = v < 0;
+  d.exp = e10;
+  d.nd = sig;
+  for (int i = sig - 1; i >= 0; --i) {
+    d.digits[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  return true;
+}
+
 void Decompose(double v, int sig, Decimal& d) {
+  if (sig <= 15 && std::isnormal(v) && FastDecompose(v, sig, d)) return;
   char tmp[48];
   if (sig > 15 || !std::isnormal(v)) {
     // Subnormal numbers are too coarse for the shortcut.
