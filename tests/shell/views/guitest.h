@@ -30,11 +30,12 @@ inline ProgramInfo TestProgram(ShellVariant variant, TestModel** model) {
           }};
 }
 
-// Runs `act` on the modal window that comes up next (after the current event
-// handler enters its modal loop).
-inline void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
+// Runs `act` on the modal window that comes up next, once a modal loop runs
+// (events processed before that, e.g. during a run, leave it waiting).
+inline void WhenModal(std::function<void(QWidget*)> act, int tries = 2000) {
+  QTimer::singleShot(0, [act, tries] {
     QWidget* w = QApplication::activeModalWidget();
+    if (!w && tries > 0) return WhenModal(act, tries - 1);
     act(w);
   });
 }
