@@ -1,6 +1,7 @@
 // The display window: its grid, loading, the chart update through the series
 // list, the reload rules, the two modes and printing.
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTableView>
@@ -191,6 +192,33 @@ TEST_F(DisplayTest, ReloadRules) {
   EXPECT_TRUE(form->ChartAfterRunDue());
   form->ChartAfterRun = false;
   EXPECT_FALSE(form->ChartAfterRunDue());
+}
+
+TEST_F(DisplayTest, NewFileAndTheCloseCommands) {
+  Make();
+  const std::string other = WriteOutput({{1, 1, 2, 3, 4}, {2, 1, 2, 3, 4}}, "other.out");
+  form->DisplayFile = WriteOutput({{1, 1, 2, 3, 4}});
+  form->PrepareShow();
+  Select({"Plant"});
+  form->chooseFile = [&] {
+    form->DisplayFile = other;
+    form->ReloadPending = true;
+  };
+  form->NewFile();
+  EXPECT_EQ(form->Table().rows(), 2);
+  EXPECT_EQ(form->Chart()->graph(0)->dataCount(), 2);  // charted at once
+
+  // The cancel key is "Close &Display": the table is kept for the next showing.
+  form->show();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &esc);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->ReloadPending);
+  // Closed any other way, it reloads at its next showing.
+  form->ReloadPending = true;
+  form->show();
+  form->close();
+  EXPECT_TRUE(form->ReloadPending);
 }
 
 TEST_F(DisplayTest, TableAndChartModes) {
