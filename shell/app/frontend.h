@@ -78,6 +78,7 @@ class TFmShellMain : public QMainWindow {
   void AbortRun();
 
   bool running() const { return running_; }
+  Session& session() { return s_; }
   bool hasDisplay() const;
 
   // Controls.

@@ -17,6 +17,23 @@
 
 namespace nuv {
 
+namespace {
+
+// While pictures are taken nobody is there to answer: messages go to the
+// error stream and questions are answered No.
+class UnattendedDialogs : public UiDialogs {
+ public:
+  Answer Message(const std::string& text, MsgType, MsgButtons buttons) override {
+    std::cerr << text << "\n";
+    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? Answer::Ok : Answer::No;
+  }
+  bool OpenFile(const FileDialogSpec&, std::string&) override { return false; }
+  bool SaveFile(const FileDialogSpec&, std::string&) override { return false; }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+}  // namespace
+
 int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (IsCommandLine(args)) return RunCommandLine(args, program, std::cout, std::cerr);
@@ -27,15 +44,17 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vantor");
 
+  const QByteArray shots = qgetenv("NUV_SCREENSHOT_DIR");
   Session session(program);
-  UiDialogs dialogs;
+  UiDialogs interactive;
+  UnattendedDialogs unattended;
+  UiDialogs& dialogs = shots.isEmpty() ? interactive : unattended;
   TFmShellMain main(session, dialogs);
   QObject::connect(&main, &TFmShellMain::closed, &app, &QApplication::quit);
   if (args.size() == 3) main.ChooseFiles(args[0], args[1], args[2]);
   main.show();
 
-  // Screenshots of the main windows for the documentation, when asked for.
-  const QByteArray shots = qgetenv("NUV_SCREENSHOT_DIR");
+  // Pictures of the main windows for the documentation, when asked for.
   if (!shots.isEmpty()) return TakeScreenshots(main, QString::fromLocal8Bit(shots));
   return app.exec();
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes the pictures of the main window, the options dialog and the parameter
+# editor shown in the README: starts a program on its example files under a
+# virtual X server and lets it save its own windows into docs/.
+#   bash scripts/screenshots.sh [build-folder] [program]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+prog=${2:-nuviv_r2}
+exe="$build/programs/$prog"
+if [ ! -x "$exe" ]; then
+  echo "no $exe: build the programs first (bash scripts/build.sh)" >&2
+  exit 1
+fi
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed (package xvfb)" >&2; exit 1; }
+
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
+root="$PWD"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Copies of the example files when there are any; otherwise the program
+# creates both files itself.
+cp "examples/$prog/temperate_forest.par" "examples/$prog/temperate_forest.drr" "$work/" 2>/dev/null || true
+
+mkdir -p docs
+(
+  cd "$work"
+  NUV_SCREENSHOT_DIR="$root/docs" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" temperate_forest.par temperate_forest.drr run.out
+)
+ls -l docs/main-window.png docs/options-dialog.png docs/parameter-editor.png
