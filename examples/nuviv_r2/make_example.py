@@ -380,15 +380,15 @@ def delphi_g(v):
     return ("%.15g" % v)
 
 
-def write_par(path):
+def write_par(path, states=STATES, params=PARAMS):
     with open(path, "w") as f:
         f.write("%-25.25s %-25.25s %-77s\n" % (MODEL_NAME, VERSION,
                 "Units                     Holdconstant              Reset"))
-        for sym, name, units, value in STATES:
+        for sym, name, units, value in states:
             reset = "True" if sym.startswith("cum") else "False"
             f.write("%-25.25s %-25.25s %-25.25s %-25.25s %-25.25s\n" %
                     (name, delphi_e(value), units, "False", reset))
-        for sym, name, units, value in PARAMS:
+        for sym, name, units, value in params:
             f.write("%-25.25s %-25s %-25.25s\n" % (name, delphi_e(value), units))
         f.write("%-25.25s %-25s\n" % ("Total Residual ", delphi_g(999)))
 
@@ -415,13 +415,16 @@ def number(v, decimals):
     return "0" if text in ("-0", "") else text
 
 
-def write_drr(path, years):
+def write_drr(path, years, drivers=DRIVERS):
+    """Daily weather and inputs for `years` years. With a shorter driver list
+    (the first revision's) the trailing columns are left out; the weather
+    itself stays the same."""
     rng = Lcg(20261215)
     wet = False
     anomaly = 0.0
     with open(path, "w") as f:
-        f.write("Time, " + "".join(name + ", " for _, name, _ in DRIVERS) + "\n")
-        f.write("day, " + "".join(units + ", " for _, _, units in DRIVERS) + "\n")
+        f.write("Time, " + "".join(name + ", " for _, name, _ in drivers) + "\n")
+        f.write("day, " + "".join(units + ", " for _, _, units in drivers) + "\n")
         for t in range(1, 365 * years + 1):
             doy = (t - 1) % 365 + 1
             year = (t - 1) // 365
@@ -455,7 +458,7 @@ def write_drr(path, years):
             row = [t, number(isw, 3), number(tmin, 2), number(tmax, 2), number(ca, 2),
                    number(inh4, 6), number(ino3, 6), number(ipo4, 7), number(rain, 2),
                    number(idom, 5), number(idomr, 5), number(ipa, 1), number(dot, 2), 0, 0]
-            f.write(", ".join(str(v) for v in row) + "\n")
+            f.write(", ".join(str(v) for v in row[:1 + len(drivers)]) + "\n")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include "equations.h"
 #include "nuviv.h"
+#include "table_order.h"
 #include "vocabulary_r2.h"
 
 namespace nuv::nuviv::r2 {
@@ -11,13 +12,6 @@ namespace nuv::nuviv::r2 {
 namespace {
 
 // The symbol lists walk the tables entry by entry, in table order.
-template <size_t N>
-constexpr bool InTableOrder(const int (&index)[N], int first, int count) {
-  if (static_cast<int>(N) != count) return false;
-  for (size_t i = 0; i < N; ++i)
-    if (index[i] != first + static_cast<int>(i)) return false;
-  return true;
-}
 #define NUVIV_STATE_INDEX(s) st::s,
 #define NUVIV_DRIVER_INDEX(s) dr::s,
 #define NUVIV_PARAM_INDEX(s) pa::s,

@@ -10,4 +10,7 @@ namespace nuv {
 // The second revision (80 states, 14 drivers), linked into nuviv_r2.
 std::unique_ptr<Model> MakeNuvivR2Model();
 
+// The first revision (67 states, 12 drivers), linked into nuviv_r1.
+std::unique_ptr<Model> MakeNuvivR1Model();
+
 }  // namespace nuv

@@ -1,0 +1,28 @@
+// The derivatives routine of the first revision of NUVIV: it loads the working
+// values from its tables, runs the shared steps of equations.h with the first
+// revision's formulas, and stores the states and processes back. This revision
+// has no year-end calibration and no free accumulators.
+#pragma once
+
+#include "model.h"
+#include "working_values.h"
+
+namespace nuv::nuviv::r1 {
+
+class NuvivModel : public Model {
+ public:
+  void Define(ModelData& md) override;
+  void Derivs(DerivCall& c) override;
+
+  // The working values of the latest call, for inspection by tests.
+  const WorkingValues& LastWorkingValues() const { return w_; }
+
+ private:
+  WorkingValues w_;
+};
+
+// Table access of this revision, exposed for the tests of the load and store mapping.
+void LoadWorkingValues(const DerivCall& c, WorkingValues& w);
+void StoreStatesAndProcesses(DerivCall& c, const WorkingValues& w);
+
+}  // namespace nuv::nuviv::r1
