@@ -317,14 +317,19 @@ void TFmShellMain::UpdateFmShellMain() {
 
 template <class F>
 void TFmShellMain::Handler(F&& f) {
-  // A box's leave handler can be reported again while one of its message boxes
-  // has the focus; it runs once.
-  if (inHandler_) return;
-  inHandler_ = true;
+  Guarded(d_, f);
+}
+
+template <class F>
+void TFmShellMain::BoxLeave(F&& f) {
+  // Leaving a box can be reported again while one of its message boxes has
+  // the focus; the handler runs once.
+  if (inBoxLeave_) return;
+  inBoxLeave_ = true;
   struct Reset {
     bool& b;
     ~Reset() { b = false; }
-  } reset{inHandler_};
+  } reset{inBoxLeave_};
   Guarded(d_, f);
 }
 
@@ -332,12 +337,14 @@ void TFmShellMain::Handler(F&& f) {
 // File choices.
 
 void TFmShellMain::ChooseParamFile(From from) {
-  Handler([&] {
+  auto choose = [&] {
     std::string name = s_.parFileName;
     if (from == From::Box) name = S(EdParamFile->text());
     else d_.OpenFile(OpenParamFileSpec(), name);
     TakeParamFile(name);
-  });
+  };
+  if (from == From::Box) BoxLeave(choose);
+  else Handler(choose);
 }
 
 void TFmShellMain::TakeParamFile(const std::string& chosen) {
@@ -375,12 +382,14 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
 }
 
 void TFmShellMain::ChooseDriverFile(From from) {
-  Handler([&] {
+  auto choose = [&] {
     std::string name = s_.drvFileName;
     if (from == From::Box) name = S(EdDriverFile->text());
     else d_.OpenFile(OpenDriverFileSpec(), name);
     TakeDriverFile(name);
-  });
+  };
+  if (from == From::Box) BoxLeave(choose);
+  else Handler(choose);
 }
 
 void TFmShellMain::TakeDriverFile(const std::string& name) {
@@ -403,12 +412,14 @@ void TFmShellMain::TakeDriverFile(const std::string& name) {
 }
 
 void TFmShellMain::ChooseOutputFile(From from) {
-  Handler([&] {
+  auto choose = [&] {
     std::string name = s_.outFileName;
     if (from == From::Box) name = S(EdOutputFile->text());
     else d_.SaveFile(SaveOutputFileSpec(), name);
     TakeOutputFile(name);
-  });
+  };
+  if (from == From::Box) BoxLeave(choose);
+  else Handler(choose);
 }
 
 void TFmShellMain::TakeOutputFile(const std::string& name) {
@@ -442,11 +453,11 @@ void TFmShellMain::TimeBoxExit(QLineEdit* box, double& time) {
 }
 
 void TFmShellMain::EdStartTimeExit() {
-  Handler([&] { TimeBoxExit(EdStartTime, s_.times.StartTime); });
+  BoxLeave([&] { TimeBoxExit(EdStartTime, s_.times.StartTime); });
 }
 
 void TFmShellMain::EdStopTimeExit() {
-  Handler([&] { TimeBoxExit(EdStopTime, s_.times.StopTime); });
+  BoxLeave([&] { TimeBoxExit(EdStopTime, s_.times.StopTime); });
 }
 
 // ---------------------------------------------------------------------------

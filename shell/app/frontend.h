@@ -124,11 +124,13 @@ class TFmShellMain : public QMainWindow {
   friend class WindowRun;
   template <class F>
   void Handler(F&& f);
+  template <class F>
+  void BoxLeave(F&& f);
 
   Session& s_;
   UiDialogs& d_;
   bool running_ = false;
-  bool inHandler_ = false;
+  bool inBoxLeave_ = false;
   bool chartAfterRun_ = false;  // without a display
   bool closing_ = false;
 };

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "frontend.h"
+#include "note.h"
 #include "guitest.h"
 #include "options.h"
 #include "progressbar.h"
@@ -273,6 +274,25 @@ TEST_F(MainWindowTest, SaveReloadAndNormalRun) {
   EXPECT_TRUE(session.options.current.NormalRun);
   EXPECT_FALSE(session.options.current.RunToSS);
   EXPECT_TRUE(w.MINormalRun->isChecked());
+}
+
+TEST_F(MainWindowTest, DriverEditorChoosesThroughTheMainWindowAndClearsItsMarks) {
+  ReadyFiles();
+  session.OutputAvailable = true;
+  std::ofstream(Path("other.drr")) << "Time, a, b, \nday, x, y, \n5, 6, 7\n";
+  dialogs.fileAnswers = {Path("other.drr")};
+  WhenModal([this](QWidget* m) {
+    EXPECT_EQ(m, w.FmNote);
+    w.FmNote->memo->appendPlainText("typed");
+    w.FmNote->BtnChooseClick();  // refills without asking
+    EXPECT_EQ(w.FmNote->memo->toPlainText().split('\n').last(), "5, 6, 7");
+    w.FmNote->BtnCloseClick();
+  });
+  w.MIDriversClick();
+  EXPECT_EQ(session.drvFileName, Path("other.drr"));
+  EXPECT_EQ(w.EdDriverFile->text().toStdString(), Path("other.drr"));
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(session.OutputAvailable);
 }
 
 TEST_F(MainWindowTest, ParametersCommandStartsAtTheStartTime) {
