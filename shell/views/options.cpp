@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -587,6 +588,15 @@ void TFmOptions::BtnChooseStatesClick() {
   Guarded(d_, [&] {
     if (stateGrid_) stateGrid_->ShowStates();
   });
+}
+
+void TFmOptions::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+      qobject_cast<QLineEdit*>(focusWidget())) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TFmOptions::reject() {

@@ -79,6 +79,8 @@ class TFmOptions : public QDialog {
 
  protected:
   void reject() override;  // the title bar's close button and Escape: keep the changes
+  // Enter in a box acts as leaving it (the box reports that itself), not as OK.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   // Sets a box or radio from code; when its state changes the box's handler

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "guitest.h"
 #include "options.h"
@@ -84,6 +85,21 @@ TEST_F(OptionsTest, OutputIntervalIsCheckedCorrectedAndExplained) {
       EXPECT_TRUE(dialogs.messages.empty());
     }
   }
+}
+
+TEST_F(OptionsTest, EnterInABoxCommitsItWithoutClosingTheDialog) {
+  session.times.StopTime = 10;
+  dlg.Prepare(TFmOptions::OutputOptionsPage);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.EdOutputTimeStep->setFocus();
+  dlg.EdOutputTimeStep->selectAll();
+  QTest::keyClicks(dlg.EdOutputTimeStep, "2");
+  QTest::keyClick(dlg.EdOutputTimeStep, Qt::Key_Return);
+  EXPECT_EQ(cur().OutputTimeStep, 2);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), 0);
+  dlg.hide();
 }
 
 TEST_F(OptionsTest, NewTimeStepRechecksTheIntervalAndClearsTheMainWindowMarks) {
