@@ -347,8 +347,12 @@ void MarginalYieldsAndConductance(WorkingValues& w) {
 
   // Conductance at which CO2 supply matches light-limited photosynthesis.
   const double cx = w.DL > 0 ? w.kC * w.UCI / (w.sUCc * w.DL * w.UCcap - w.UCI) : 2 * w.CA;
-  const bool noOptimum = First(w) ? (cx > w.CA || cx < 0) : (cx >= w.CA || cx < 0);
-  if (noOptimum)
+  // No finite conductance reaches the light limit when cx is at or above CA
+  // (or negative): the canopy opens fully. The first revision's formula
+  // divides by zero at cx = CA exactly; its conductance grows without bound
+  // as cx approaches CA, so both revisions take c_cmax there as well, which
+  // leaves c_c at c_cs, the limit of the formula.
+  if (cx >= w.CA || cx < 0)
     w.c_cI = w.c_cmax;
   else
     w.c_cI = w.UCI / (kCO2Conductance * w.sUCc * w.DL * (w.CA - cx));

@@ -1,7 +1,8 @@
 // The steps of the NUVIV derivatives routine, shared by both revisions of the
 // model. Each step reads and assigns working values only; loading the values
 // from the tables and storing them back is the business of each revision's
-// routine (model_r2.cpp), which calls these steps in the order listed here.
+// routine (model_r1.cpp, model_r2.cpp), which calls these steps in the order
+// listed here.
 // Where the two revisions differ, a step looks at WorkingValues::rev.
 #pragma once
 
