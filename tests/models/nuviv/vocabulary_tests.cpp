@@ -239,6 +239,7 @@ TEST(NuvivR1Vocabulary, DiffersFromTheSecondRevision) {
   EXPECT_EQ(r1::pa::alphaPO4, r2::pa::alphaPO4 - 2);
   EXPECT_EQ(md.proc[r1::pr::UNmtot].parameters, 13);
   EXPECT_EQ(md.proc[r1::pr::UPO4m].parameters, 3);
+  EXPECT_EQ(md.proc[r1::pr::RL].parameters, 10);
   for (const char* gone : {"phiNII", "phiPII", "CP1", "CP2", "SPO4", "CP4", "JdayD", "alloT"})
     EXPECT_THROW(md.FindSymbol(nuv::kParamSymbol, gone), nuv::Exception) << gone;
   for (const char* gone : {"cum1", "cumDNtr"})
