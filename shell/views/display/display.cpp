@@ -39,8 +39,9 @@ namespace nuv {
 // made only for the cells on screen.
 class OutputTableModel : public QAbstractTableModel {
  public:
-  explicit OutputTableModel(const OutputTable& t, QObject* parent)
-      : QAbstractTableModel(parent), t_(t) {}
+  // `fourDigits`: every cell in general format with 4 significant digits.
+  OutputTableModel(const OutputTable& t, bool fourDigits, QObject* parent)
+      : QAbstractTableModel(parent), t_(t), fourDigits_(fourDigits) {}
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : (t_.cols() > 0 ? t_.rows() + 1 : 0);
   }
@@ -50,7 +51,8 @@ class OutputTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& i, int role) const override {
     if (role != Qt::DisplayRole || !i.isValid()) return {};
     if (i.row() == 0) return QString::fromStdString(t_.units(i.column()));
-    return QString::fromStdString(t_.text(i.column(), i.row() - 1));
+    return QString::fromStdString(
+        fourDigits_ ? SpeciesCellText(t_.at(i.column(), i.row() - 1)) : t_.text(i.column(), i.row() - 1));
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (role != Qt::DisplayRole) return {};
@@ -65,6 +67,7 @@ class OutputTableModel : public QAbstractTableModel {
 
  private:
   const OutputTable& t_;
+  bool fourDigits_;
 };
 
 namespace {
@@ -170,7 +173,7 @@ void TDataForm::BuildWidgets() {
 
   // Grid.
   grid_ = new QTableView(this);
-  gridModel_ = new OutputTableModel(table_, this);
+  gridModel_ = new OutputTableModel(table_, s_.variant.species(), this);
   grid_->setModel(gridModel_);
   grid_->horizontalHeader()->setDefaultSectionSize(65);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -187,11 +190,13 @@ void TDataForm::BuildWidgets() {
   chart_->setNotAntialiasedElements(QCP::aeAll);
   chart_->setNoAntialiasingOnDrag(true);
   chartRow->addWidget(chart_, 1);
-  auto* side = new QVBoxLayout;
-  side->addStretch(1);
-  panel_ = new TCalibrationPanel(*this);
-  side->addWidget(panel_);
-  chartRow->addLayout(side);
+  if (!s_.variant.species()) {
+    auto* side = new QVBoxLayout;
+    side->addStretch(1);
+    panel_ = new TCalibrationPanel(*this);
+    side->addWidget(panel_);
+    chartRow->addLayout(side);
+  }
   root->addWidget(pnChart_, 1);
 
   chart_->plotLayout()->insertRow(0);
@@ -266,7 +271,8 @@ void TDataForm::Create() {
   table_.Define(s_.md, s_.outputForm);
   gridModel_->End();
   FillListBox(lbxSeries_);
-  panel_->Picker()->Fill(s_.md);
+  if (panel_) panel_->Picker()->Fill(s_.md);
+  if (s_.variant.species()) DisplayStep = s_.TimeStep();
   xName_ = "Time";
   ReloadPending = true;
   ChartAfterRun = false;
@@ -280,7 +286,8 @@ void TDataForm::FillListBox(QListWidget* lb) const {
 }
 
 void TDataForm::SetListColumns(QListWidget* lb, int width) {
-  const int n = ListColumnsFor(width);
+  const int n = !s_.variant.species() ? ListColumnsFor(width)
+                                      : SpeciesListColumns(width, lb == lbxSeries_ ? 0.2 : 0.1);
   if (lb == lbxSeries_) seriesColumns_ = n;
   lb->setProperty("columns", n);
   const int w = std::max(40, lb->viewport()->width() / n);
@@ -368,7 +375,14 @@ void TDataForm::LoadOutputFile() {
     const auto size = std::filesystem::file_size(DisplayFile, ec);
     if (!ec && n > 0) table_.Reserve(static_cast<size_t>(size / (26u * static_cast<unsigned>(n)) + 1));
     std::vector<double> row(static_cast<size_t>(n));
-    while (reader.ReadRow(n, row.data())) table_.AppendRow(row.data());
+    if (s_.variant.species()) {
+      // Only the rows on multiples of the display step, from the start time on.
+      const double start = s_.times.StartTime;
+      while (reader.ReadRow(n, row.data()))
+        if (ShownAtDisplayStep(row[0], start, DisplayStep)) table_.AppendRow(row.data());
+    } else {
+      while (reader.ReadRow(n, row.data())) table_.AppendRow(row.data());
+    }
     reader.Close();
   } catch (...) {
     gridModel_->End();
@@ -393,6 +407,7 @@ std::string TDataForm::Cell(int col, int row) const {
   if (row == 1) return table_.name(col);
   if (row == 2) return table_.units(col);
   if (row - 3 >= table_.rows()) return {};
+  if (s_.variant.species()) return SpeciesCellText(table_.at(col, row - 3));
   return table_.text(col, row - 3);
 }
 
@@ -419,10 +434,12 @@ void TDataForm::ClearSelection() {
 
 void TDataForm::UpdateChart() {
   RebuildPlotListFromSelection();
-  const ChartResult r = ComputeChart(table_, plot_, xName_, PlotAs(), s_.variant.nuv2005d());
+  const ChartResult r = s_.variant.species()
+                            ? ComputeSpeciesChart(table_, plot_, xName_, PlotAs())
+                            : ComputeChart(table_, plot_, xName_, PlotAs(), s_.variant.nuv2005d());
   ApplyChart(r);
   if (r.failed) dlg_.Message(kInvalidSeries, MsgType::Information, MsgButtons::Ok);
-  panel_->RefreshMeParCalibrate();
+  if (panel_) panel_->RefreshMeParCalibrate();
 }
 
 void TDataForm::ApplyChart(const ChartResult& r) {
@@ -527,6 +544,14 @@ void TDataForm::SetAxisManual(AxisMark a, double min, double max, double increme
 // Commands
 
 void TDataForm::DefineAxis(AxisMark a) {
+  if (s_.variant.species()) {
+    // The chooser first; the chart then shows its choice.
+    mark_ = a;
+    seriesForm_->Prepare();
+    if (seriesForm_->exec() == QDialog::Accepted) seriesForm_->OkClick();
+    UpdateChart();
+    return;
+  }
   UpdateChart();
   mark_ = a;
   seriesForm_->Prepare();
@@ -540,6 +565,10 @@ void TDataForm::ScaleAxis(AxisMark a) {
 }
 
 void TDataForm::PrintChart() {
+  if (s_.variant.species()) {
+    PrintChartLandscape();
+    return;
+  }
   if (dlg_.Message("Print chart to the default printer?", MsgType::Information,
                    MsgButtons::OkCancel) != Answer::Ok)
     return;
@@ -566,6 +595,36 @@ void TDataForm::PrintChart() {
   painter.scale(scale, scale);
   chart_->toPainter(&painter, w, h);
   painter.end();
+}
+
+void TDataForm::PrintChartLandscape() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  bool go;
+  if (setupPrinter) {
+    go = setupPrinter(printer);
+  } else {
+    QPrintDialog pd(&printer, this);
+    go = pd.exec() == QDialog::Accepted;
+  }
+  if (go) {
+    // The chart fills the page less 100 pixels each way, 5 pixels from the top left.
+    QCPPainter painter;
+    if (!painter.begin(&printer)) {
+      printer.abort();
+      dlg_.Error("The printer could not be started.");
+    } else {
+      const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+      const int w = std::max(chart_->width(), 800), h = std::max(chart_->height(), 500);
+      painter.setMode(QCPPainter::pmVectorized);
+      painter.setMode(QCPPainter::pmNoCaching);
+      painter.translate(5, 5);
+      painter.scale(std::max(1.0, page.width() - 100) / w, std::max(1.0, page.height() - 100) / h);
+      chart_->toPainter(&painter, w, h);
+      painter.end();
+    }
+  }
+  printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 void TDataForm::NewFile() {
@@ -597,11 +656,17 @@ void TDataForm::RunEnded(const std::string& outFile) {
 bool TDataForm::ChartAfterRunDue() const { return ChartAfterRun && !isVisible(); }
 
 void TDataForm::SetReloadChoice(bool params, bool states) {
+  if (!panel_) return;
   panel_->ParamsBox()->setChecked(params);
   panel_->StatesBox()->setChecked(states);
 }
 
-bool TDataForm::ReloadParamsChecked() const { return panel_->ParamsBox()->isChecked(); }
-bool TDataForm::ReloadStatesChecked() const { return panel_->StatesBox()->isChecked(); }
+bool TDataForm::ReloadParamsChecked() const { return !panel_ || panel_->ParamsBox()->isChecked(); }
+bool TDataForm::ReloadStatesChecked() const { return !panel_ || panel_->StatesBox()->isChecked(); }
+
+void TDataForm::SetDisplayStep(double proposed) {
+  DisplayStep = CheckDisplayStep(proposed, s_.TimeStep(), dlg_);
+  ReloadPending = true;
+}
 
 }  // namespace nuv

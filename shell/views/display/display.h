@@ -1,6 +1,8 @@
 // The output display: an output file shown as a table, or as a chart of up to
 // ten series against a chosen independent series, with the calibration panel
-// beside the chart. Created once by the main window and shown modally.
+// beside the chart. Created once by the main window and shown modally. The
+// multi-species program's display has no calibration panel, thins its table
+// to a display step and plots its chart without decimal scaling.
 //
 // How the main window drives it:
 //   - "C&hart" / "Ta&ble": ShowModal(false) / ShowModal(true).
@@ -58,6 +60,9 @@ class TDataForm : public QDialog {
   bool TableMode = false;       // table (true) or chart (false)
   bool ReloadPending = true;    // reload DisplayFile at the next showing
   bool ChartAfterRun = false;   // automatic charting for the run under way
+  // The multi-species program thins the table to the rows on multiples of this
+  // step; it starts as the integrator time step.
+  double DisplayStep = 1;
 
   // ---- Hooks the main window sets. ----
   // The calibration panel's Run after its question: the reload dialog's OK
@@ -94,6 +99,11 @@ class TDataForm : public QDialog {
   void RunEnded(const std::string& outFile);
   // After RunEnded: the chart should open by itself (ChartAfterRun set, not shown).
   bool ChartAfterRunDue() const;
+
+  // The multi-species program's View -> "&Time Step": the proposed step is
+  // checked against the integrator time step (warnings, falling back to it),
+  // becomes the display step, and the table reloads at its next showing.
+  void SetDisplayStep(double proposed);
 
   // The creation step: title, grid header rows, series list, X series "Time".
   // Re-run it after the model's tables changed layout.
@@ -135,6 +145,7 @@ class TDataForm : public QDialog {
   QListWidget* SeriesList() const { return lbxSeries_; }
   QCustomPlot* Chart() const { return chart_; }
   QTableView* Grid() const { return grid_; }
+  // The calibration panel; the multi-species program's display has none.
   TCalibrationPanel* Panel() const { return panel_; }
   TDlgScale* ScaleDialog() const { return scaleDlg_; }
   TFmSeries* SeriesChooser() const { return seriesForm_; }
@@ -159,6 +170,7 @@ class TDataForm : public QDialog {
   void ApplyAxes();
   void RebuildPlotListFromSelection();
   void ApplyChart(const ChartResult& r);
+  void PrintChartLandscape();  // the multi-species program's printing
 
   Session& s_;
   Dialogs& dlg_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs.h"
+
 namespace nuv {
 
 struct ModelData;
@@ -138,5 +140,38 @@ int ListColumnsFor(int width);
 // Axis value labels: "#,##0.0" (thousands grouped by commas, one decimal) and
 // "####0.#####" (up to five decimals, no trailing zeros).
 std::string FormatAxisValue(double v, const std::string& pattern);
+
+// ---- The multi-species program's display (the oldest shell). ----
+
+// A grid cell: general format with 4 significant digits, the time included.
+std::string SpeciesCellText(double v);
+
+// The chart update without decimal scaling: actual values as they are,
+// relative change as y / first, cumulative change as y - first; both axes
+// automatic (the left one from min(0, smallest Y) to the largest Y), no scale
+// title. A missing column, or a first value of 0 for relative change, fails
+// the update.
+ChartResult ComputeSpeciesChart(const OutputTable& t, const PlotList& plot,
+                                const std::string& xName, int mode);
+
+// How many columns a list box of `width` pixels gets, 150 pixels a column:
+// a := width / 150 rounded, except that a at most `slack` (0.2 for the series
+// list, 0.1 for the series chooser) above its whole part gives the whole part.
+// At least one column.
+int SpeciesListColumns(int width, double slack);
+
+inline constexpr const char* kDisplayStepBelowTimeStep =
+    "Display Step must be greater than or equal to the Time Step. Display step set to current "
+    "Time step.";
+inline constexpr const char* kDisplayStepNotMultiple = "Display Step must be a multiple of Time Step.";
+
+// The display step proposed for the output table, checked against the
+// integrator time step h: below h, or not a whole multiple of h, it is refused
+// with a warning and h is used instead.
+double CheckDisplayStep(double proposed, double h, Dialogs& dialogs);
+
+// Whether an output row at `time` is shown in the output table thinned to
+// `displayStep`: at or after the start time and on a multiple of the step.
+bool ShownAtDisplayStep(double time, double startTime, double displayStep);
 
 }  // namespace nuv

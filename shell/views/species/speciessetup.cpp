@@ -70,25 +70,4 @@ bool TakeTimeStep(Session& s, double step, Dialogs& dialogs) {
   return true;
 }
 
-double CheckDisplayStep(double proposed, double h, Dialogs& dialogs) {
-  if (proposed < h) {
-    dialogs.Warning(kDisplayStepBelowTimeStep);
-    return h;
-  }
-  const double q = proposed / h;
-  if (std::fabs(q - std::trunc(q)) > 0.001) {
-    dialogs.Warning(kDisplayStepNotMultiple);
-    return h;
-  }
-  return proposed;
-}
-
-bool ShownAtDisplayStep(double time, double startTime, double displayStep) {
-  if (time < startTime) return false;
-  if (!(displayStep > 0)) return true;
-  const double q = time / displayStep;
-  const double f = std::fabs(q - std::trunc(q));
-  return f < 0.001 || f > 0.999;
-}
-
 }  // namespace nuv

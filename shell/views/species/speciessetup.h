@@ -29,11 +29,6 @@ inline constexpr const char* kSteadyStateTimePrompt =
     "Enter the time for the steady state calculation.";
 inline constexpr const char* kDisplayStepCaption = "Display Time Step";
 inline constexpr const char* kDisplayStepPrompt = "Enter the time step for the output table.";
-inline constexpr const char* kDisplayStepBelowTimeStep =
-    "Display Step must be greater than or equal to the Time Step. Display step set to current "
-    "Time step.";
-inline constexpr const char* kDisplayStepNotMultiple = "Display Step must be a multiple of Time Step.";
-
 // The title that switches the program to batch mode: no progress window, the
 // main window stays enabled during a run, and the views are not rebuilt when
 // the number of species is chosen.
@@ -65,14 +60,5 @@ bool IsBatchTitle(const std::string& title);
 // The time step box: a step not smaller than the stop time is refused with
 // the warning and the previous step comes back. True when `step` was taken.
 bool TakeTimeStep(Session& s, double step, Dialogs& dialogs);
-
-// The display step proposed for the output table, checked against the
-// integrator time step h: below h, or not a whole multiple of h, it is refused
-// with a warning and h is used instead.
-double CheckDisplayStep(double proposed, double h, Dialogs& dialogs);
-
-// Whether an output row at `time` is shown in the output table thinned to
-// `displayStep`: at or after the start time and on a multiple of the step.
-bool ShownAtDisplayStep(double time, double startTime, double displayStep);
 
 }  // namespace nuv

@@ -1,14 +1,25 @@
-// The multi-species output display's chart computation and list columns.
+// The multi-species output display's chart computation, list columns, cell
+// text and display step.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "equations.h"
 #include "outputfile.h"
-#include "speciesdisplay.h"
+#include "displaycalc.h"
 
 namespace nuv {
 namespace {
+
+class RecordedDialogs : public Dialogs {
+ public:
+  Answer Message(const std::string& text, MsgType, MsgButtons) override {
+    texts.push_back(text);
+    return Answer::Ok;
+  }
+  std::vector<std::string> texts;
+};
 
 // A one-species table with one series "Sp. 1 C" over three years.
 struct SpeciesTable : ::testing::Test {
@@ -88,6 +99,40 @@ TEST(SpeciesCellText, FourSignificantDigitsTimeIncluded) {
   EXPECT_EQ(SpeciesCellText(1234.5678), "1235");
   EXPECT_EQ(SpeciesCellText(0.012345), "0.01235");
   EXPECT_EQ(SpeciesCellText(125), "125");
+}
+
+TEST(DisplayStep, ProposedStepCheckedAgainstTimeStep) {
+  const std::string below =
+      "Display Step must be greater than or equal to the Time Step. Display step set to current "
+      "Time step.";
+  const std::string multiple = "Display Step must be a multiple of Time Step.";
+  const struct {
+    double proposed, h, result;
+    std::string warning;
+  } cases[] = {{2.5, 1, 1, multiple}, {0.5, 1, 1, below}, {0.3, 0.1, 0.1, multiple},
+               {5, 1, 5, ""},         {1, 1, 1, ""},      {0.2, 0.1, 0.2, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    RecordedDialogs d;
+    EXPECT_EQ(CheckDisplayStep(c.proposed, c.h, d), c.result);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(d.texts.empty());
+    } else {
+      ASSERT_EQ(d.texts.size(), 1u);
+      EXPECT_EQ(d.texts[0], c.warning);
+    }
+  }
+}
+
+TEST(DisplayStep, RowFilterKeepsMultiplesFromStartTime) {
+  std::vector<double> shown;
+  for (int t = 0; t <= 20; ++t)
+    if (ShownAtDisplayStep(t, 0, 5)) shown.push_back(t);
+  EXPECT_EQ(shown, (std::vector<double>{0, 5, 10, 15, 20}));
+  EXPECT_FALSE(ShownAtDisplayStep(5, 6, 5));
+  // The row filter, unlike the step check, accepts parts just below a whole number.
+  EXPECT_TRUE(ShownAtDisplayStep(0.3, 0, 0.1));
+  EXPECT_FALSE(ShownAtDisplayStep(0.35, 0, 0.1));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The species count prompt, the batch title, the time step box and the
-// display step of the multi-species program.
+// The species count prompt, the batch title and the time step box of the
+// multi-species program.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,40 +138,6 @@ TEST(TimeStepBox, StepNotBelowStopTimeIsRefusedWithWarning) {
   EXPECT_FALSE(TakeTimeStep(f.s, 0, f.dialogs));
   EXPECT_EQ(f.s.TimeStep(), 0.5);
   EXPECT_EQ(f.dialogs.texts.size(), 1u);
-}
-
-TEST(DisplayStep, ProposedStepCheckedAgainstTimeStep) {
-  const std::string below =
-      "Display Step must be greater than or equal to the Time Step. Display step set to current "
-      "Time step.";
-  const std::string multiple = "Display Step must be a multiple of Time Step.";
-  const struct {
-    double proposed, h, result;
-    std::string warning;
-  } cases[] = {{2.5, 1, 1, multiple}, {0.5, 1, 1, below}, {0.3, 0.1, 0.1, multiple},
-               {5, 1, 5, ""},         {1, 1, 1, ""},      {0.2, 0.1, 0.2, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.proposed);
-    RecordedDialogs d;
-    EXPECT_EQ(CheckDisplayStep(c.proposed, c.h, d), c.result);
-    if (c.warning.empty()) {
-      EXPECT_TRUE(d.texts.empty());
-    } else {
-      ASSERT_EQ(d.texts.size(), 1u);
-      EXPECT_EQ(d.texts[0], c.warning);
-    }
-  }
-}
-
-TEST(DisplayStep, RowFilterKeepsMultiplesFromStartTime) {
-  std::vector<double> shown;
-  for (int t = 0; t <= 20; ++t)
-    if (ShownAtDisplayStep(t, 0, 5)) shown.push_back(t);
-  EXPECT_EQ(shown, (std::vector<double>{0, 5, 10, 15, 20}));
-  EXPECT_FALSE(ShownAtDisplayStep(5, 6, 5));
-  // The row filter, unlike the step check, accepts parts just below a whole number.
-  EXPECT_TRUE(ShownAtDisplayStep(0.3, 0, 0.1));
-  EXPECT_FALSE(ShownAtDisplayStep(0.35, 0, 0.1));
 }
 
 }  // namespace
