@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -205,6 +206,20 @@ void TFmStates::BtnCancelClick() {
   ClearGrid();
   if (processMode_) hide();
   else QDialog::reject();
+}
+
+void TFmStates::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  QWidget* f = focusWidget();
+  if (enter && f && (f == grid || grid->isAncestorOf(f))) {
+    e->accept();
+    if (!processMode_ && grid->currentRow() + 1 < grid->rowCount()) {
+      grid->setFocus();  // commits a cell being typed into
+      grid->setCurrentCell(grid->currentRow() + 1, ColValue);
+    }
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TFmStates::reject() {

@@ -42,6 +42,8 @@ class TFmStates : public QDialog {
 
  protected:
   void reject() override;
+  // Enter in the grid moves to the next row's value instead of pressing OK.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void CheckBoxClicked(QTableWidgetItem* item);

@@ -1,6 +1,7 @@
 #include "params.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -207,5 +208,15 @@ void TFmParameter::BtnCancelClick() {
 }
 
 void TFmParameter::reject() { BtnCancelClick(); }
+
+void TFmParameter::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  QWidget* f = focusWidget();
+  if (enter && f && pageControl->isAncestorOf(f)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
 
 }  // namespace nuv

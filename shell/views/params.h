@@ -52,6 +52,8 @@ class TFmParameter : public QDialog {
 
  protected:
   void reject() override;
+  // Enter in a grid commits the cell being typed into instead of pressing OK.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Refresh();  // the showing steps: caption, processes, labels and values

@@ -85,6 +85,19 @@ TEST_F(StateGridTest, ABadValueStopsAtItsRow) {
   EXPECT_FALSE(session.ParamsChanged);
 }
 
+TEST_F(StateGridTest, EnterMovesToTheNextValueAndKeepsTheWindowOpen) {
+  WhenModal([this](QWidget*) {
+    QApplication::setActiveWindow(&grid);
+    grid.grid->setFocus();
+    grid.grid->setCurrentCell(0, 4);
+    QTest::keyClick(grid.grid, Qt::Key_Return);
+    EXPECT_TRUE(grid.isVisible());
+    EXPECT_EQ(grid.grid->currentRow(), 1);
+    grid.BtnCancelClick();
+  });
+  EXPECT_EQ(grid.ShowStates(), QDialog::Rejected);
+}
+
 TEST_F(StateGridTest, ProcessModeListsEveryProcessReadOnly) {
   session.md.proc[5].value = 2.5;
   grid.ShowProcess();
@@ -333,7 +346,6 @@ TEST_F(ReloadTest, EachChoiceReplacesItsTable) {
 
 TEST_F(ReloadTest, AnIncompatibleFileReplacesNothing) {
   std::ofstream(session.parFileName) << "Other model\n";
-  CloseModal();
   dlg.show();
   dlg.OKBtnClick();
   EXPECT_EQ(session.md.par[1].value, 9);
