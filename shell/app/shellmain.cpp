@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 #include <clocale>
 #include <iostream>
@@ -52,6 +53,9 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   TFmShellMain main(session, dialogs);
   QObject::connect(&main, &TFmShellMain::closed, &app, &QApplication::quit);
   if (args.size() == 3) main.ChooseFiles(args[0], args[1], args[2]);
+  // A small fixed-size window in the middle of the screen.
+  if (const QScreen* screen = main.screen())
+    main.move(screen->availableGeometry().center() - main.rect().center());
   main.show();
 
   // Pictures of the main windows for the documentation, when asked for.

@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "frontend.h"
+#ifdef NUV_HAVE_DISPLAY
+#include "display.h"
+#endif
 #include "note.h"
 #include "guitest.h"
 #include "options.h"
@@ -176,6 +179,33 @@ TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTi
   Type(w.EdStartTime, "2", &TFmShellMain::EdStartTimeExit);
   EXPECT_FALSE(w.MIChart->isEnabled());
   EXPECT_EQ(w.EdPresentTime->text(), "0");
+}
+
+TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
+  if (!w.hasDisplay()) GTEST_SKIP() << "built without the output display";
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  w.MIAutoChart->trigger();
+  ASSERT_TRUE(w.MIAutoChart->isChecked());
+  QWidget* shown = nullptr;
+  WhenModal([&](QWidget* m) {
+    shown = m;
+    if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Accepted);
+  });
+  w.BtnRunClick();
+#ifdef NUV_HAVE_DISPLAY
+  EXPECT_EQ(shown, static_cast<QWidget*>(w.FmDisplay));
+#endif
+  EXPECT_TRUE(w.MIChart->isEnabled());
+  EXPECT_TRUE(w.MITable->isEnabled());
+
+  // A cancelled run does not open it.
+  Type(w.EdStopTime, "5000", &TFmShellMain::EdStopTimeExit);
+  dialogs.answers = {Answer::Yes};
+  QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
+  w.BtnRunClick();
+  EXPECT_LT(session.times.RunTime, 5000);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
