@@ -153,6 +153,11 @@ void TFmParameter::CalculateProcesses() {
 }
 
 bool TFmParameter::updateparams() {
+  // A cell still being typed into is committed first: its editor hands its
+  // text to the grid when it loses the focus.
+  if (QWidget* f = focusWidget(); f && pageControl->isAncestorOf(f) && f->parent() &&
+                                   qobject_cast<QTableWidget*>(f->parent()->parent()))
+    BtnOK->setFocus();
   ModelData& md = s_.md;
   for (size_t t = 0; t < sheets.size(); ++t) {
     const int p = tabProcess[t];

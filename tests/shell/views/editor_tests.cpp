@@ -230,6 +230,24 @@ TEST_F(ParamEditorTest, UpdateRecomputesProcessesAtThePresentTime) {
   EXPECT_EQ(session.md.par[1].value, 0.1);
 }
 
+TEST_F(ParamEditorTest, OkKeepsTheValueStillBeingTyped) {
+  WriteDrivers();
+  WhenModal([this](QWidget*) {
+    QApplication::setActiveWindow(&ed);
+    QTableWidget* g = ed.sheets[0]->grid;
+    g->setFocus();
+    g->setCurrentCell(1, 2);
+    g->editItem(g->item(1, 2));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, g);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "750");
+    ed.BtnOKClick();
+  });
+  EXPECT_EQ(ed.Execute(), QDialog::Accepted);
+  EXPECT_EQ(session.md.par[2].value, 750);
+}
+
 TEST_F(ParamEditorTest, JustCreatedFilesSkipTheCalculation) {
   WriteDrivers();
   session.NewDriverFile = true;
