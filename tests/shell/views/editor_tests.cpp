@@ -17,6 +17,7 @@
 #include "params.h"
 #include "qvpagecontrol.h"
 #include "reloaddlg.h"
+#include "trouble.h"
 
 namespace nuv::testing {
 namespace {
@@ -370,6 +371,50 @@ TEST_F(ReloadTest, AnIncompatibleFileReplacesNothing) {
   EXPECT_EQ(session.md.stat[1].value, 9);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].type, MsgType::Error);
+}
+
+}  // namespace
+}  // namespace nuv::testing
+
+namespace nuv::testing {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Error window and about box.
+
+TEST(SmallDialogsTest, ErrorWindowShowsOnlyTheLastFailureAndItsPictureAnswers) {
+  ScriptedDialogs dialogs;
+  TFmTrouble trouble(dialogs, true);
+  for (const char* message : {"first failure", "Floating point overflow"}) {
+    QString shown;
+    WhenModal([&](QWidget*) {
+      shown = trouble.errorMemo->toPlainText();
+      trouble.ImageClick();
+      trouble.accept();
+    });
+    trouble.ShowError(message);
+    EXPECT_EQ(shown, message);
+  }
+  EXPECT_EQ(trouble.windowTitle(), "Error");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, "Take a break, go get a snack.");
+  EXPECT_EQ(dialogs.messages[0].type, MsgType::Confirmation);
+  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::Ok);
+}
+
+TEST(SmallDialogsTest, AboutBoxListsTheContactLinesOnce) {
+  ModelData md(kNuvivCapacities);
+  md.ModelDef.modelname = "NUVIV";
+  md.ModelDef.versionnumber = "2.0";
+  md.ModelDef.contactperson = "A. Modeller";
+  TFmAbout about;
+  about.Fill(md);
+  about.Fill(md);
+  EXPECT_EQ(about.windowTitle(), "About NUVIV");
+  EXPECT_EQ(about.LblVersion->text(), "2.0");
+  const QString memo = about.contactMemo->toPlainText();
+  EXPECT_TRUE(memo.startsWith("For more information contact:\nA. Modeller"));
+  EXPECT_EQ(memo.count("A. Modeller"), 1);
 }
 
 }  // namespace
