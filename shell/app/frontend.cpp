@@ -637,7 +637,16 @@ void TFmShellMain::BtnRunClick() {
   if (running_) return;
   WindowRun observer(*this);
   running_ = true;
-  MakeRun(s_, &observer, ClockSeed());
+  try {
+    MakeRun(s_, &observer, ClockSeed());
+  } catch (const std::exception& e) {
+    // Only the window's own end steps can fail here; the window is never left
+    // disabled.
+    setEnabled(true);
+    FmProgress->hide();
+    running_ = false;
+    d_.Error(e.what());
+  }
   running_ = false;
 }
 
@@ -654,18 +663,25 @@ void TFmShellMain::RunStarting() {
 
 void TFmShellMain::RunEnded(const std::string& failure) {
   bool chart = false;
+  std::string ownFailure;
+  try {
 #ifdef NUV_HAVE_DISPLAY
-  FmDisplay->RunEnded(s_.outFileName);
+    FmDisplay->RunEnded(s_.outFileName);
 #endif
-  UpdateFmShellMain();
+    UpdateFmShellMain();
+  } catch (const std::exception& e) {
+    ownFailure = e.what();
+  }
   setEnabled(true);
   EdPresentTime->setText(Q(FloatToStr(s_.times.RunTime, 5)));
   FmProgress->hide();
+  running_ = false;
 #ifdef NUV_HAVE_DISPLAY
   chart = FmDisplay->ChartAfterRunDue();
 #endif
   if (chart) Guarded(d_, [&] { ShowDisplay(false); });
   if (!failure.empty()) FmTrouble->ShowError(Q(failure));
+  if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 
 void TFmShellMain::AbortRun() {

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -254,6 +255,22 @@ TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
   EXPECT_TRUE(enabledWhenShown);
   EXPECT_TRUE(w.FmTrouble->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(session.OutputAvailable);
+}
+
+TEST_F(MainWindowTest, AFailureInTheStartStepsStillEndsTheRun) {
+  ReadyFiles();
+  std::remove(Path("d.drr").c_str());
+  QString shown;
+  WhenModal([&](QWidget*) {
+    shown = w.FmTrouble->errorMemo->toPlainText();
+    w.FmTrouble->accept();
+  });
+  w.BtnRunClick();
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Cannot read driver file. File does not exist."});
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_FALSE(w.FmProgress->isVisible());
+  EXPECT_FALSE(w.running());
 }
 
 TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
