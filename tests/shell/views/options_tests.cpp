@@ -165,7 +165,9 @@ TEST_F(OptionsTest, OutputOffsetMustBeAWholeNumberNotBeyondTheStop) {
     Type(dlg.EdOutputOffset, c.typed, &TFmOptions::EdOutputOffsetExit);
     EXPECT_EQ(cur().OutputOffset, c.stored);
     EXPECT_EQ(dialogs.texts().size(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_EQ(dialogs.texts()[0], c.message);
+    if (c.message) {
+      EXPECT_EQ(dialogs.texts()[0], c.message);
+    }
   }
   EXPECT_TRUE(outputMark);  // the offset differs from its default
 }
