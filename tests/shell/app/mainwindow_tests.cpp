@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,10 @@ TEST_F(MainWindowTest, StartsWithTheModelsTitleAndRunDisabled) {
   EXPECT_TRUE(w.MINormalRun->isChecked());
   EXPECT_EQ(w.MISave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   EXPECT_EQ(session.times.PresentTime, 1);
+  // The time boxes take up to seven digits and nothing else.
+  w.EdStartTime->clear();
+  QTest::keyClicks(w.EdStartTime, "12a.5-345678");
+  EXPECT_EQ(w.EdStartTime->text(), "1253456");
 }
 
 TEST_F(MainWindowTest, RunIsEnabledOnceFilesAndTimesAllowAndStaysEnabled) {
