@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cfenv>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "stypes.h"
 
@@ -13,12 +16,28 @@ inline constexpr const char* kZeroDivideMessage = "Floating point division by ze
 inline constexpr const char* kInvalidOpMessage = "Invalid floating point operation";
 inline constexpr const char* kOverflowMessage = "Floating point overflow";
 
+#if defined(__x86_64__)
+// Both units that can compute a double (SSE and, in some library routines, the
+// x87) keep the flags in the same bit positions; clearing them directly is far
+// cheaper than feclearexcept, which saves and reloads the whole x87 environment.
+inline void ClearFpFlags() {
+  __asm__ volatile("fnclex");
+  _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+}
+inline int TestFpFlags() {
+  unsigned short sw;
+  __asm__ volatile("fnstsw %0" : "=am"(sw));
+  return static_cast<int>((sw | _mm_getcsr()) & (FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+}
+#else
 inline void ClearFpFlags() { std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
+inline int TestFpFlags() { return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
+#endif
 
 // Throws for the flags raised since ClearFpFlags. An invalid operation is reported
 // first: it is the failure that produced a NaN, whatever else followed.
 inline void RaiseFpFlags() {
-  const int f = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  const int f = TestFpFlags();
   if (f == 0) return;
   ClearFpFlags();
   if (f & FE_INVALID) throw EInvalidOp(kInvalidOpMessage);
