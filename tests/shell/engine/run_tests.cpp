@@ -237,6 +237,21 @@ TEST_F(RunTest, FailuresEndTheRunWithTheirMessage) {
   EXPECT_EQ(rec.texts, (std::vector<std::string>{"Cannot read driver file. File does not exist."}));
 }
 
+TEST_F(RunTest, DivisionByZeroOutsideTheIntegratorEndsTheRun) {
+  // Only the run controller's own evaluation after the step from 3 divides by zero.
+  s->times.StopTime = 10;
+  model->hook = [&](DerivCall& c) {
+    if (&c.stat == &s->md.stat && c.time == 3) {
+      volatile double zero = 0;
+      c.proc[4].value = 1 / zero;
+    }
+  };
+  const RunResult r = Run();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, kZeroDivideMessage);
+  EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2}));
+}
+
 TEST_F(RunTest, ZeroPeriodsFailWithTheDivisionMessage) {
   opt().ResetStates = true;
   opt().ResetStateTime = 0;
