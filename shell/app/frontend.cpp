@@ -13,7 +13,13 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <initializer_list>
+#include <optional>
 
+#include "aboutbox.h"
+#include "calculate.h"
 #include "data.h"
 #include "filedialogs.h"
 #include "note.h"
@@ -24,6 +30,9 @@
 #include "reloaddlg.h"
 #include "runcontroller.h"
 #include "session.h"
+#include "speciespanel.h"
+#include "speciesprompts.h"
+#include "speciessetup.h"
 #include "trouble.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -84,15 +93,27 @@ TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   setObjectName("FmShellMain");
   s_.dialogs = &d_;
   d_.SetParent(this);
-  QCoreApplication::setApplicationName("Vantor");
+  species_ = s_.variant.species();
+  // The multi-species program sets no title of its own: it carries the
+  // executable's, and the title "modelbatch" selects batch mode.
+  if (species_)
+    batch_ = IsBatchTitle(ApplicationTitle(S(QCoreApplication::arguments().value(0))));
+  else
+    QCoreApplication::setApplicationName("Vantor");
   BuildControls();
-  BuildMenu();
+  if (species_) BuildSpeciesMenu();
+  else BuildMenu();
   // Times from the boxes; then the model's tables.
   s_.times.StartTime = EdStartTime->text().toDouble();
   s_.times.StopTime = EdStopTime->text().toDouble();
   s_.times.PresentTime = s_.times.StartTime;
+  if (species_) {
+    s_.TimeStep() = 1;
+    s_.times.PresentTime = 0;
+    s_.model->SetSpeciesCount(1);
+  }
   s_.Define();
-  QCoreApplication::setApplicationName(Q(s_.md.ModelDef.modelname));
+  if (!species_) QCoreApplication::setApplicationName(Q(s_.md.ModelDef.modelname));
   setWindowTitle(Q(s_.md.ModelDef.modelname));
   BuildWindows();
   UpdateFmShellMain();
@@ -109,7 +130,15 @@ void TFmShellMain::BuildControls() {
   background = new GradientPanel(this);
   background->setFocusPolicy(Qt::ClickFocus);
   setCentralWidget(background);
-  auto* g = new QGridLayout(background);
+  auto* outer = new QVBoxLayout(background);
+  if (species_) {
+    // The first face: the welcome text and the species-count box.
+    PnSpecies = new TSpeciesPanel(s_, d_, background);
+    PnSpecies->chosen = [this](int n) { SpeciesChosen(n); };
+    outer->addWidget(PnSpecies);
+  }
+  auto* g = new QGridLayout;
+  outer->addLayout(g);
 
   auto fileRow = [&](int row, const char* caption, TFileLabel*& lbl, QLineEdit*& ed) {
     lbl = new TFileLabel(caption);
@@ -124,44 +153,62 @@ void TFmShellMain::BuildControls() {
   fileRow(1, "&Driver File", LblDriverFile, EdDriverFile);
   fileRow(2, "O&utput File", LblOutputFile, EdOutputFile);
 
-  auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,7}"), this);
+  // Up to seven digits, five in the multi-species program.
+  const int maxDigits = species_ ? 5 : 7;
+  auto* digits = new QRegularExpressionValidator(
+      QRegularExpression(QString("[0-9]{0,%1}").arg(maxDigits)), this);
   auto timeBox = [&](const char* text) {
     auto* e = new QLineEdit(text);
-    e->setMaxLength(7);
+    e->setMaxLength(maxDigits);
     e->setValidator(digits);
     e->setMaximumWidth(90);
     return e;
   };
-  EdStartTime = timeBox("1");
+  EdStartTime = timeBox(species_ ? "0" : "1");
   EdStopTime = timeBox("2");
   EdPresentTime = new QLineEdit("0");
   EdPresentTime->setReadOnly(true);
   EdPresentTime->setMaximumWidth(90);
-  auto* lStart = new QLabel("&Start Time");
-  lStart->setBuddy(EdStartTime);
-  auto* lStop = new QLabel("S&top Time");
-  lStop->setBuddy(EdStopTime);
-  g->addWidget(lStart, 3, 0);
+  StartLabel = new QLabel("&Start Time");
+  StartLabel->setBuddy(EdStartTime);
+  StopLabel = new QLabel("S&top Time");
+  StopLabel->setBuddy(EdStopTime);
+  PresentLabel = new QLabel("Present Time");
+  g->addWidget(StartLabel, 3, 0);
   g->addWidget(EdStartTime, 3, 1);
-  g->addWidget(lStop, 4, 0);
+  g->addWidget(StopLabel, 4, 0);
   g->addWidget(EdStopTime, 4, 1);
-  g->addWidget(new QLabel("Present Time"), 5, 0);
-  g->addWidget(EdPresentTime, 5, 1);
+  int presentRow = 5;
+  if (species_) {
+    // The integrator's time step: five free characters.
+    METimeStep = new QLineEdit("1");
+    METimeStep->setObjectName("METimeStep");
+    METimeStep->setMaxLength(5);
+    METimeStep->setMaximumWidth(90);
+    StepLabel = new QLabel("Ti&me Step");
+    StepLabel->setBuddy(METimeStep);
+    g->addWidget(StepLabel, 5, 0);
+    g->addWidget(METimeStep, 5, 1);
+    presentRow = 6;
+  }
+  g->addWidget(PresentLabel, presentRow, 0);
+  g->addWidget(EdPresentTime, presentRow, 1);
   BtnRun = new QPushButton("&Run");
   BtnRun->setEnabled(false);
   BtnReload = new QPushButton("Re&load");
   g->addWidget(BtnRun, 3, 3);
   g->addWidget(BtnReload, 4, 3);
 
-  // The multi-species program's welcome controls: present, hidden, without effect.
-  for (const char* t : {"Welcome to NUV", "Please enter the number of species", "Number of Species",
-                        "(5 maximum)"}) {
-    auto* l = new QLabel(t, background);
-    l->hide();
+  if (!species_) {
+    // The multi-species program's welcome controls: present, hidden, without effect.
+    for (const char* t : {kWelcomeText, kDirectionsText, kNumSpeciesLabel, kMaxSpeciesLabel}) {
+      auto* l = new QLabel(t, background);
+      l->hide();
+    }
+    auto* species = new QLineEdit(background);
+    species->setObjectName("EdSpecies");
+    species->hide();
   }
-  auto* species = new QLineEdit(background);
-  species->setObjectName("EdSpecies");
-  species->hide();
 
   connect(LblParamFile, &TFileLabel::clicked, this, [this] { ChooseParamFile(From::Dialog); });
   connect(LblDriverFile, &TFileLabel::clicked, this, [this] { ChooseDriverFile(From::Dialog); });
@@ -169,11 +216,27 @@ void TFmShellMain::BuildControls() {
   connect(EdParamFile, &QLineEdit::editingFinished, this, [this] { ChooseParamFile(From::Box); });
   connect(EdDriverFile, &QLineEdit::editingFinished, this, [this] { ChooseDriverFile(From::Box); });
   connect(EdOutputFile, &QLineEdit::editingFinished, this, [this] { ChooseOutputFile(From::Box); });
-  connect(EdStartTime, &QLineEdit::editingFinished, this, [this] { EdStartTimeExit(); });
-  connect(EdStopTime, &QLineEdit::editingFinished, this, [this] { EdStopTimeExit(); });
+  if (species_) {
+    connect(EdStartTime, &QLineEdit::textEdited, this, [this] { MEStartTimeChange(); });
+    connect(EdStopTime, &QLineEdit::textEdited, this, [this] { MEStopTimeChange(); });
+    connect(METimeStep, &QLineEdit::textEdited, this, [this] { METimeStepChange(); });
+  } else {
+    connect(EdStartTime, &QLineEdit::editingFinished, this, [this] { EdStartTimeExit(); });
+    connect(EdStopTime, &QLineEdit::editingFinished, this, [this] { EdStopTimeExit(); });
+  }
   connect(BtnRun, &QPushButton::clicked, this, [this] { BtnRunClick(); });
   connect(BtnReload, &QPushButton::clicked, this, [this] { BtnReloadClick(); });
-  setFixedSize(sizeHint().expandedTo(QSize(560, 260)));
+  if (species_) {
+    setFixedSize(sizeHint().expandedTo(QSize(600, 400)));
+    // The file and time controls appear once the number of species is entered.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LblParamFile, EdParamFile, LblDriverFile, EdDriverFile, LblOutputFile, EdOutputFile,
+             StartLabel, EdStartTime, StopLabel, EdStopTime, StepLabel, METimeStep, BtnRun,
+             PresentLabel, EdPresentTime, BtnReload})
+      w->hide();
+  } else {
+    setFixedSize(sizeHint().expandedTo(QSize(560, 260)));
+  }
 }
 
 void TFmShellMain::BuildMenu() {
@@ -241,14 +304,67 @@ void TFmShellMain::BuildMenu() {
   MIAbout = act(help, "&About", &TFmShellMain::MIAboutClick);
 }
 
+void TFmShellMain::BuildSpeciesMenu() {
+  QMenuBar* mb = menuBar();
+  auto act = [this](QMenu* m, const char* text, void (TFmShellMain::*slot)()) {
+    QAction* a = m->addAction(text);
+    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    return a;
+  };
+  MIFiles = mb->addMenu("&Files");
+  QMenu* par = MIFiles->addMenu("&Parameter File");
+  MIParamOpen = par->addAction("&Choose...");
+  connect(MIParamOpen, &QAction::triggered, this, [this] { ChooseParamFile(From::Dialog); });
+  MISave = act(par, "&Save...", &TFmShellMain::MISaveClick);
+  MISave->setEnabled(false);
+  MISaveAs = act(par, "Save &As", &TFmShellMain::MISaveAsClick);
+  QMenu* drv = MIFiles->addMenu("&Driver File");
+  MIDriverOpen = drv->addAction("&Choose...");
+  connect(MIDriverOpen, &QAction::triggered, this, [this] { ChooseDriverFile(From::Dialog); });
+  MIDriverEdit = act(drv, "&Edit...", &TFmShellMain::MIDriversClick);
+  MIOutputFile = MIFiles->addAction("&Output File");
+  connect(MIOutputFile, &QAction::triggered, this, [this] { ChooseOutputFile(From::Dialog); });
+  MIExit = act(MIFiles, "E&xit", &TFmShellMain::MIExitClick);
+
+  MIEdit = mb->addMenu("&Edit");
+  MIParameters = act(MIEdit, "&Parameters", &TFmShellMain::MIParametersClick);
+  MIStateVariables = act(MIEdit, "&State Variables", &TFmShellMain::MIStateVariablesClick);
+  MIDrivers = act(MIEdit, "&Drivers", &TFmShellMain::MIDriversClick);
+
+  MICalculate = mb->addMenu("&Calculate");
+  MIAtTime = act(MICalculate, "&At Time", &TFmShellMain::MIAtTimeClick);
+  MICalcParameters = act(MICalculate, "&Parameters", &TFmShellMain::MICalcParametersClick);
+  MICalcStates = MICalculate->addAction("&State Variables");
+  MICalcStates->setEnabled(false);
+
+  MIView = mb->addMenu("&View");
+  MIChart = act(MIView, "&Chart", &TFmShellMain::MIChartClick);
+  MITable = act(MIView, "Ta&ble", &TFmShellMain::MITableClick);
+  MIChart->setEnabled(false);
+  MITable->setEnabled(false);
+  MIFromFile = act(MIView, "From &File", &TFmShellMain::MIFromFileClick);
+  MIViewTimeStep = act(MIView, "&Time Step", &TFmShellMain::MIViewTimeStepClick);
+
+  MIAbout = mb->addAction("&About");
+  connect(MIAbout, &QAction::triggered, this, [this] { MIAboutClick(); });
+
+  // Until the number of species is entered only "&About" can be used.
+  for (QMenu* m : {MIFiles, MIEdit, MICalculate, MIView}) {
+    m->setEnabled(false);
+    m->menuAction()->setEnabled(false);
+  }
+}
+
 void TFmShellMain::BuildWindows() {
   // Created once, in the program's order; hidden between uses.
   FmStates = new TFmStates(s_, d_, this);
-  FmOptions = new TFmOptions(s_, d_, FmStates, this);
-  FmOptions->refreshMain = [this] { UpdateFmShellMain(); };
-  FmOptions->setTimeStepsMark = [this](bool on) { MITimeSteps->setChecked(on); };
-  FmOptions->setOutputOptionsMark = [this](bool on) { MIOutputOptions->setChecked(on); };
-  FmOptions->UpdateFmRunOptions();
+  if (!species_) {
+    FmOptions = new TFmOptions(s_, d_, FmStates, this);
+    FmOptions->refreshMain = [this] { UpdateFmShellMain(); };
+    FmOptions->setTimeStepsMark = [this](bool on) { MITimeSteps->setChecked(on); };
+    FmOptions->setOutputOptionsMark = [this](bool on) { MIOutputOptions->setChecked(on); };
+    FmOptions->UpdateFmRunOptions();
+  }
   DlgReload = new TDlgReload(s_, d_, this);
   FmParameter = new TFmParameter(s_, d_, FmStates, this);
   FmNote = new TFmNote(s_, d_, this);
@@ -280,10 +396,21 @@ void TFmShellMain::BuildWindows() {
     if (FmTrouble->isVisible()) FmTrouble->raise();
   };
 #endif
-  FmAbout = new TFmAbout(this);
-  FmTrouble = new TFmTrouble(d_, !s_.variant.nuv2005d(), this);
+  if (species_) FmSpeciesAbout = new TFmSpeciesAbout(s_.md, this);
+  else FmAbout = new TFmAbout(this);
+  FmTrouble = new TFmTrouble(d_, s_.variant.newest(), this, species_);
   FmProgress = new TFmProgress(d_, this);
   FmProgress->abort = [this] { AbortRun(); };
+  if (species_) {
+    FmProgress->RemoveCancel();
+    FmCalculate = new TFmCalculate(s_, d_, this);
+    // The last output no longer matches the calibrated parameters.
+    FmCalculate->calibrated = [this] {
+      s_.OutputAvailable = false;
+      MIChart->setEnabled(false);
+      MITable->setEnabled(false);
+    };
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -312,7 +439,13 @@ void TFmShellMain::UpdateFmShellMain() {
     EdPresentTime->setText("0");
   }
   if (focusWidget() == EdParamFile && EdParamFile->hasFocus()) background->setFocus();
-  (s_.options.current.NormalRun ? MINormalRun : MISpecialRun)->setChecked(true);
+  if (species_) {
+    const bool calc = !EdParamFile->text().isEmpty() && !EdDriverFile->text().isEmpty();
+    MICalculate->setEnabled(calc);
+    MICalculate->menuAction()->setEnabled(calc);
+  } else {
+    (s_.options.current.NormalRun ? MINormalRun : MISpecialRun)->setChecked(true);
+  }
 }
 
 template <class F>
@@ -353,7 +486,21 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
   std::string failure;
   if (name != old && !name.empty()) {
     try {
-      if (FileExists(name)) {
+      if (species_ && FileExists(name)) {
+        // No replace question. A file of another version is refused by the
+        // reader's own box and the name is cleared; a file for another number
+        // of species fails part way, and the tables are put back as they were.
+        const statearray stat = s_.md.stat;
+        const paramarray par = s_.md.par;
+        try {
+          if (s_.ReadParams(name)) s_.NewParamFile = false;
+          else name.clear();
+        } catch (...) {
+          s_.md.stat = stat;
+          s_.md.par = par;
+          throw;
+        }
+      } else if (FileExists(name)) {
         const bool replace =
             old.empty() || d_.AskYesNo("Replace current values with those in file, " + name + " ?");
         if (replace) {
@@ -414,15 +561,26 @@ void TFmShellMain::TakeDriverFile(const std::string& name) {
 void TFmShellMain::ChooseOutputFile(From from) {
   auto choose = [&] {
     std::string name = s_.outFileName;
-    if (from == From::Box) name = S(EdOutputFile->text());
-    else d_.SaveFile(SaveOutputFileSpec(), name);
+    if (from == From::Box) {
+      name = S(EdOutputFile->text());
+    } else {
+      FileDialogSpec spec = SaveOutputFileSpec();
+      // The multi-species window asks its own overwrite question.
+      if (species_) spec.overwritePrompt = false;
+      d_.SaveFile(spec, name);
+    }
     TakeOutputFile(name);
   };
   if (from == From::Box) BoxLeave(choose);
   else Handler(choose);
 }
 
-void TFmShellMain::TakeOutputFile(const std::string& name) {
+void TFmShellMain::TakeOutputFile(const std::string& chosen) {
+  std::string name = chosen;
+  if (species_ && !name.empty() && name != s_.outFileName && FileExists(name) &&
+      d_.Message(std::string(kOverwriteOutputFile) + name + "?", MsgType::Confirmation,
+                 MsgButtons::YesNo) != Answer::Yes)
+    name.clear();
   if (name != s_.outFileName) {
     s_.outFileName = name;
     s_.OutputAvailable = false;
@@ -617,6 +775,7 @@ void TFmShellMain::MIFromFileClick() {
 }
 
 void TFmShellMain::MIAutoChartClick() {
+  if (!MIAutoChart) return;
   // The item's check mark has already toggled.
 #ifdef NUV_HAVE_DISPLAY
   FmDisplay->ChartAfterRun = MIAutoChart->isChecked();
@@ -626,6 +785,11 @@ void TFmShellMain::MIAutoChartClick() {
 }
 
 void TFmShellMain::MIAboutClick() {
+  if (FmSpeciesAbout) {
+    // The older about box is shown without filling it.
+    FmSpeciesAbout->exec();
+    return;
+  }
   FmAbout->Fill(s_.md);
   FmAbout->exec();
 }
@@ -651,6 +815,18 @@ void TFmShellMain::BtnRunClick() {
 }
 
 void TFmShellMain::RunStarting() {
+  if (species_) {
+    // No progress window and no disabled window in batch mode; no automatic chart.
+    if (!batch_) {
+      FmProgress->Start(Q(s_.md.ModelDef.modelname + " run progress."),
+                        Q(FloatToStr(s_.times.StartTime)), Q(FloatToStr(s_.times.StopTime)));
+      setEnabled(false);
+    }
+#ifdef NUV_HAVE_DISPLAY
+    FmDisplay->RunStarting(false);
+#endif
+    return;
+  }
   FmProgress->Start(Q(s_.md.ModelDef.modelname + " run progress"),
                     Q(FloatToStr(s_.times.StartTime)), Q(FloatToStr(s_.times.StopTime)));
   setEnabled(false);
@@ -682,6 +858,82 @@ void TFmShellMain::RunEnded(const std::string& failure) {
   if (chart) Guarded(d_, [&] { ShowDisplay(false); });
   if (!failure.empty()) FmTrouble->ShowError(Q(failure));
   if (!ownFailure.empty()) d_.Error(ownFailure);
+}
+
+// ---------------------------------------------------------------------------
+// The multi-species program.
+
+void TFmShellMain::SpeciesChosen(int) {
+  for (QMenu* m : {MIFiles, MIEdit, MIView}) {
+    m->setEnabled(true);
+    m->menuAction()->setEnabled(true);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           LblParamFile, EdParamFile, LblDriverFile, EdDriverFile, LblOutputFile, EdOutputFile,
+           StartLabel, EdStartTime, StopLabel, EdStopTime, StepLabel, METimeStep, BtnRun,
+           PresentLabel, EdPresentTime, BtnReload})
+    w->show();
+  if (!batch_) {
+    // The views that depend on the layout of the tables.
+    FmParameter->BuildPages();
+#ifdef NUV_HAVE_DISPLAY
+    FmDisplay->Create();
+#endif
+    FmStates->ClearGrid();
+  }
+  UpdateFmShellMain();
+}
+
+void TFmShellMain::SpeciesTimeChange(QLineEdit* box, double& time) {
+  if (box->text().isEmpty()) return;
+  time = box->text().toDouble();
+  s_.ReadyToRun = false;
+  s_.OutputAvailable = false;
+  UpdateFmShellMain();
+}
+
+void TFmShellMain::MEStartTimeChange() {
+  Handler([&] { SpeciesTimeChange(EdStartTime, s_.times.StartTime); });
+}
+
+void TFmShellMain::MEStopTimeChange() {
+  Handler([&] { SpeciesTimeChange(EdStopTime, s_.times.StopTime); });
+}
+
+void TFmShellMain::METimeStepChange() {
+  Handler([&] {
+    double h = 0;
+    // A text that is not (yet) a number, such as "." while typing "0.5",
+    // leaves the step as it is.
+    if (!TryStrToFloat(S(METimeStep->text()), h)) return;
+    if (TakeTimeStep(s_, h, d_)) {
+      s_.OutputAvailable = false;
+      UpdateFmShellMain();
+    } else if (h >= s_.times.StopTime) {
+      // Refused with the warning: the previous step comes back into the box.
+      const QSignalBlocker block(METimeStep);
+      METimeStep->setText(Q(FloatToStr(s_.TimeStep())));
+    }
+  });
+}
+
+void TFmShellMain::MIAtTimeClick() {
+  Handler([&] {
+    if (AskPresentTime(s_, d_)) UpdateFmShellMain();
+  });
+}
+
+void TFmShellMain::MICalcParametersClick() {
+  Handler([&] { FmCalculate->Execute(); });
+}
+
+void TFmShellMain::MIViewTimeStepClick() {
+  Handler([&] {
+#ifdef NUV_HAVE_DISPLAY
+    if (const std::optional<double> x = AskDisplayStep(d_, FmDisplay->DisplayStep))
+      FmDisplay->SetDisplayStep(*x);
+#endif
+  });
 }
 
 void TFmShellMain::AbortRun() {

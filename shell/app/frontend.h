@@ -24,6 +24,9 @@ class TFmAbout;
 class TFmTrouble;
 class TFmProgress;
 class TDataForm;
+class TFmCalculate;
+class TFmSpeciesAbout;
+class TSpeciesPanel;
 
 // A label that chooses its file when clicked.
 class TFileLabel : public QLabel {
@@ -77,6 +80,24 @@ class TFmShellMain : public QMainWindow {
   // The progress window's abort routine.
   void AbortRun();
 
+  // ---- The multi-species program's window (the oldest shell). ----
+  // The species set-up's window steps once the tables describe n species:
+  // file and time controls shown, menus enabled, and (unless in batch mode)
+  // the views that depend on the table layout rebuilt.
+  void SpeciesChosen(int n);
+  // The three time boxes commit on every change.
+  void MEStartTimeChange();
+  void MEStopTimeChange();
+  void METimeStepChange();
+  // Calculate -> "&At Time" and "&Parameters"; View -> "&Time Step".
+  void MIAtTimeClick();
+  void MICalcParametersClick();
+  void MIViewTimeStepClick();
+  // Batch mode ("modelbatch"): no progress window, the window stays enabled
+  // during a run, and no views are rebuilt when the species are chosen.
+  bool batchMode() const { return batch_; }
+  void setBatchMode(bool on) { batch_ = on; }
+
   bool running() const { return running_; }
   Session& session() { return s_; }
   bool hasDisplay() const;
@@ -89,18 +110,31 @@ class TFmShellMain : public QMainWindow {
   QWidget* background;
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
-  QAction *MITimeSteps, *MINormalRun, *MISpecialRun, *MIOutputOptions;
-  QAction *MIChart, *MITable, *MIFromFile, *MIAutoChart, *MIAbout;
+  // The options menu's items and AutoChart: none in the multi-species program.
+  QAction *MITimeSteps = nullptr, *MINormalRun = nullptr, *MISpecialRun = nullptr,
+          *MIOutputOptions = nullptr;
+  QAction *MIChart, *MITable, *MIFromFile, *MIAutoChart = nullptr, *MIAbout;
   QMenu* MICalculate;
+  QLabel *StartLabel, *StopLabel, *PresentLabel;
+  // The multi-species program's own controls and menu items.
+  TSpeciesPanel* PnSpecies = nullptr;
+  QLabel* StepLabel = nullptr;
+  QLineEdit* METimeStep = nullptr;
+  QMenu *MIFiles = nullptr, *MIEdit = nullptr, *MIView = nullptr;
+  QAction *MIAtTime = nullptr, *MICalcParameters = nullptr, *MICalcStates = nullptr,
+          *MIViewTimeStep = nullptr;
 
   // The program's other windows.
-  TFmOptions* FmOptions;
+  TFmOptions* FmOptions = nullptr;  // none in the multi-species program
   TDlgReload* DlgReload;
   TFmParameter* FmParameter;
   TFmStates* FmStates;
   TFmNote* FmNote;
   TDataForm* FmDisplay = nullptr;  // the output display, when built in
-  TFmAbout* FmAbout;
+  TFmAbout* FmAbout = nullptr;
+  // The multi-species program's calibrate dialog and its older about box.
+  TFmCalculate* FmCalculate = nullptr;
+  TFmSpeciesAbout* FmSpeciesAbout = nullptr;
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
 
@@ -113,6 +147,8 @@ class TFmShellMain : public QMainWindow {
  private:
   void BuildControls();
   void BuildMenu();
+  void BuildSpeciesMenu();
+  void SpeciesTimeChange(QLineEdit* box, double& time);
   void BuildWindows();
   void TakeParamFile(const std::string& name);
   void TakeDriverFile(const std::string& name);
@@ -133,6 +169,8 @@ class TFmShellMain : public QMainWindow {
   bool inBoxLeave_ = false;
   bool chartAfterRun_ = false;  // without a display
   bool closing_ = false;
+  bool species_ = false;  // the multi-species program's window
+  bool batch_ = false;
 };
 
 }  // namespace nuv

@@ -35,17 +35,20 @@ int TakeScreenshots(TFmShellMain& main, const QString& dir) {
   main.show();
   if (!Save(&main, dir + "/main-window.png")) ++failures;
 
-  // The run options page with a special run chosen, so that its choices show.
-  const TRunOptions kept = main.session().options.current;
-  main.session().options.current.NormalRun = false;
-  main.session().options.current.RepeatDrivers = true;
-  main.session().options.current.RepeatDriveTime = 365;
-  main.FmOptions->Prepare(TFmOptions::RunOptionsPage);
-  main.FmOptions->show();
-  if (!Save(main.FmOptions, dir + "/options-dialog.png")) ++failures;
-  main.FmOptions->hide();
-  main.session().options.current = kept;
-  main.FmOptions->UpdateFmRunOptions();
+  // The run options page with a special run chosen, so that its choices show
+  // (the multi-species program has no options dialog).
+  if (main.FmOptions) {
+    const TRunOptions kept = main.session().options.current;
+    main.session().options.current.NormalRun = false;
+    main.session().options.current.RepeatDrivers = true;
+    main.session().options.current.RepeatDriveTime = 365;
+    main.FmOptions->Prepare(TFmOptions::RunOptionsPage);
+    main.FmOptions->show();
+    if (!Save(main.FmOptions, dir + "/options-dialog.png")) ++failures;
+    main.FmOptions->hide();
+    main.session().options.current = kept;
+    main.FmOptions->UpdateFmRunOptions();
+  }
 
   main.FmParameter->PrepareShow();
   main.FmParameter->resize(900, 560);

@@ -20,6 +20,11 @@ enum Col { ColHold = 0, ColReset = 1, ColSymbol = 2, ColName = 3, ColValue = 4, 
 
 QColor Grey() { return QColor(212, 208, 200); }
 
+std::string Trimmed(const std::string& t) {
+  const size_t b = t.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : t.substr(b);
+}
+
 }  // namespace
 
 TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
@@ -68,12 +73,15 @@ int TFmStates::ShowStates() {
   processMode_ = false;
   filling_ = true;
   const int n = s_.md.ModelDef.numstates;
+  // The multi-species program has no special runs: no reset column.
+  const bool species = s_.variant.species();
   grid->showColumn(ColHold);
-  grid->showColumn(ColReset);
+  if (species) grid->hideColumn(ColReset);
+  else grid->showColumn(ColReset);
   grid->clearContents();
   grid->setRowCount(n);
-  grid->setHorizontalHeaderLabels({"HoldConstant?", "Reset?", "State Symbol",
-                                   "State Variable Name", "State Variable Value",
+  grid->setHorizontalHeaderLabels({species ? "HoldConstant" : "HoldConstant?", "Reset?",
+                                   "State Symbol", "State Variable Name", "State Variable Value",
                                    "State Variable Units"});
   for (int k = 1; k <= n; ++k) {
     const Tstatevariable& st = s_.md.stat[k];
@@ -96,7 +104,9 @@ int TFmStates::ShowStates() {
     check(ColReset, st.reset);
     fixed(ColSymbol, st.symbol);
     fixed(ColName, st.name);
-    auto* val = new QTableWidgetItem(Q(FloatToStr(st.value)));
+    // The multi-species program shows its values in scientific notation.
+    auto* val = new QTableWidgetItem(Q(species ? Trimmed(FormatReal23(st.value))
+                                               : FloatToStr(st.value)));
     val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     grid->setItem(r, ColValue, val);
     fixed(ColUnits, st.units);
@@ -104,6 +114,10 @@ int TFmStates::ShowStates() {
   filling_ = false;
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   SizeToContent();
+  if (species) {
+    grid->setColumnWidth(ColHold, 80);
+    grid->setColumnWidth(ColSymbol, 120);
+  }
   if (n > 0) grid->setCurrentCell(0, ColValue);
   BtnOK->show();
   BtnOK->setEnabled(true);
@@ -202,7 +216,9 @@ void TFmStates::BtnOKClick() {
 }
 
 void TFmStates::BtnCancelClick() {
-  s_.md.stat = saved_;  // also undoes the check-box clicks, which took effect at once
+  // Undoes the check-box clicks, which took effect at once; the multi-species
+  // program's Cancel keeps them.
+  if (!s_.variant.species()) s_.md.stat = saved_;
   ClearGrid();
   if (processMode_) hide();
   else QDialog::reject();

@@ -122,7 +122,10 @@ void TFmNote::BtnCloseClick() {
   if (memo->document()->isModified() &&
       d_.Message(kDriversAboutToBeLost, MsgType::Warning, MsgButtons::YesNo) == Answer::Yes)
     Guarded(d_, [&] { SaveDriverFile(); });
-  accept();
+  // The multi-species program's Close keeps the button's Cancel result: only
+  // "&Save File" makes the main window clear its marks there.
+  if (s_.variant.species()) QDialog::reject();
+  else accept();
 }
 
 void TFmNote::keyPressEvent(QKeyEvent* e) {

@@ -10,6 +10,7 @@
 
 #include "data.h"
 #include "numfmt.h"
+#include "newcontrols.h"
 #include "qvpagecontrol.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -42,23 +43,81 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
     : QDialog(parent), s_(s), d_(dialogs), stateGrid_(stateGrid) {
   setObjectName("FmParameter");
   setWindowTitle("Parameters");
-  pageControl = new TqvPageControl(this);
-  pageControl->setMultiLine(true);
-  const double pt = font().pointSizeF() > 0 ? font().pointSizeF() : 9;
-  pageControl->setTabWidth(static_cast<int>(std::lround(pt * 17.5)));
+  // The multi-species program's editor has the plain page control: platform
+  // colours and no tab width.
+  if (s_.variant.species()) {
+    plainPageControl = new TMyPageControl(this);
+    plainPageControl->setMultiLine(true);
+  } else {
+    pageControl = new TqvPageControl(this);
+    pageControl->setMultiLine(true);
+    const double pt = font().pointSizeF() > 0 ? font().pointSizeF() : 9;
+    pageControl->setTabWidth(static_cast<int>(std::lround(pt * 17.5)));
+  }
+  BuildPages();
+
+  BtnUpdate = new QPushButton("&Update processes");
+  BtnShowAll = new QPushButton("&Show all processes");
+  BtnOK = new QPushButton("&OK");
+  BtnCancel = new QPushButton("&Cancel");
+  BtnOK->setDefault(true);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(BtnUpdate);
+  bottom->addWidget(BtnShowAll);
+  bottom->addStretch(1);
+  bottom->addWidget(BtnOK);
+  bottom->addWidget(BtnCancel);
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(pages(), 1);
+  v->addLayout(bottom);
+  resize(760, 520);
+
+  connect(BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
+  connect(BtnShowAll, &QPushButton::clicked, this, [this] { BtnShowAllClick(); });
+  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+}
+
+QWidget* TFmParameter::pages() const {
+  return pageControl ? static_cast<QWidget*>(pageControl) : plainPageControl;
+}
+
+void TFmParameter::BuildPages() {
+  // Any pages of an earlier table layout go first.
+  for (TqvTabSheet* sh : sheets) delete sh;
+  for (TMyTabSheet* sh : plainSheets) delete sh;
+  sheets.clear();
+  plainSheets.clear();
+  tabProcess.clear();
+  pages_.clear();
 
   const ModelData& md = s_.md;
   const int ns = md.ModelDef.numstates;
   for (int p = ns + 1; p <= md.ModelDef.numprocesses; ++p) {
     const Tprocessvariable& pr = md.proc[p];
     if (pr.parameters <= 0) continue;
-    auto* sheet = new TqvTabSheet;
-    sheet->setObjectName("Ts" + QString::number(p - ns));
-    sheet->setPageControl(pageControl);
-    sheet->setCaption(Q(pr.name));
-    sheet->label1->setText(Q(pr.symbol));
-    sheet->label3->setText(Q(pr.units));
-    QTableWidget* g = sheet->grid;
+    Page page;
+    QWidget* sheetWidget;
+    if (pageControl) {
+      auto* sheet = new TqvTabSheet;
+      sheet->setPageControl(pageControl);
+      sheet->setCaption(Q(pr.name));
+      ColourTab(sheet, pr.colour);
+      sheets.push_back(sheet);
+      page = {sheet->label1, sheet->label2, sheet->label3, sheet->grid};
+      sheetWidget = sheet;
+    } else {
+      auto* sheet = new TMyTabSheet;
+      sheet->setPageControl(plainPageControl);
+      sheet->setCaption(Q(pr.name));
+      plainSheets.push_back(sheet);
+      page = {sheet->label1, sheet->label2, sheet->label3, sheet->grid};
+      sheetWidget = sheet;
+    }
+    sheetWidget->setObjectName("Ts" + QString::number(p - ns));
+    page.label1->setText(Q(pr.symbol));
+    page.label3->setText(Q(pr.units));
+    QTableWidget* g = page.grid;
     g->setRowCount(pr.parameters);
     const int first = md.ParCount(p) + 1;
     for (int j = 0; j < pr.parameters; ++j) {
@@ -77,31 +136,9 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     if (pr.parameters > 0) g->setCurrentCell(0, 2);
-    ColourTab(sheet, pr.colour);
     tabProcess.push_back(p);
-    sheets.push_back(sheet);
+    pages_.push_back(page);
   }
-
-  BtnUpdate = new QPushButton("&Update processes");
-  BtnShowAll = new QPushButton("&Show all processes");
-  BtnOK = new QPushButton("&OK");
-  BtnCancel = new QPushButton("&Cancel");
-  BtnOK->setDefault(true);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(BtnUpdate);
-  bottom->addWidget(BtnShowAll);
-  bottom->addStretch(1);
-  bottom->addWidget(BtnOK);
-  bottom->addWidget(BtnCancel);
-  auto* v = new QVBoxLayout(this);
-  v->addWidget(pageControl, 1);
-  v->addLayout(bottom);
-  resize(760, 520);
-
-  connect(BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
-  connect(BtnShowAll, &QPushButton::clicked, this, [this] { BtnShowAllClick(); });
-  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }
 
 int TFmParameter::Execute() {
@@ -127,11 +164,11 @@ void TFmParameter::Refresh() {
     }
   }
   const ModelData& md = s_.md;
-  for (size_t t = 0; t < sheets.size(); ++t) {
+  for (size_t t = 0; t < pages_.size(); ++t) {
     const int p = tabProcess[t];
-    sheets[t]->label2->setText(Q(FloatToStr(md.proc[p].value, 5)));
+    pages_[t].label2->setText(Q(FloatToStr(md.proc[p].value, 5)));
     const int first = md.ParCount(p) + 1;
-    QTableWidget* g = sheets[t]->grid;
+    QTableWidget* g = pages_[t].grid;
     for (int j = 0; j < md.proc[p].parameters; ++j)
       if (QTableWidgetItem* it = g->item(j, 2)) it->setText(Q(FloatToStr(md.par[first + j].value)));
   }
@@ -155,14 +192,14 @@ void TFmParameter::CalculateProcesses() {
 bool TFmParameter::updateparams() {
   // A cell still being typed into is committed first: its editor hands its
   // text to the grid when it loses the focus.
-  if (QWidget* f = focusWidget(); f && pageControl->isAncestorOf(f) && f->parent() &&
+  if (QWidget* f = focusWidget(); f && pages()->isAncestorOf(f) && f->parent() &&
                                    qobject_cast<QTableWidget*>(f->parent()->parent()))
     BtnOK->setFocus();
   ModelData& md = s_.md;
-  for (size_t t = 0; t < sheets.size(); ++t) {
+  for (size_t t = 0; t < pages_.size(); ++t) {
     const int p = tabProcess[t];
     const int first = md.ParCount(p) + 1;
-    QTableWidget* g = sheets[t]->grid;
+    QTableWidget* g = pages_[t].grid;
     for (int j = 0; j < md.proc[p].parameters; ++j) {
       const std::string text = g->item(j, 2) ? S(g->item(j, 2)->text()) : "";
       double v = 0;
@@ -217,7 +254,7 @@ void TFmParameter::reject() { BtnCancelClick(); }
 void TFmParameter::keyPressEvent(QKeyEvent* e) {
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   QWidget* f = focusWidget();
-  if (enter && f && pageControl->isAncestorOf(f)) {
+  if (enter && f && pages()->isAncestorOf(f)) {
     e->accept();
     return;
   }

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <vector>
 
+class QLabel;
 class QPushButton;
+class QTableWidget;
 
 namespace nuv {
 
@@ -15,6 +17,8 @@ class UiDialogs;
 class TFmStates;
 class TqvPageControl;
 class TqvTabSheet;
+class TMyPageControl;
+class TMyTabSheet;
 
 inline constexpr const char* kNoDriverFile =
     "No Driver File. Process values will not be calculated.";
@@ -44,11 +48,19 @@ class TFmParameter : public QDialog {
   void BtnOKClick();
   void BtnCancelClick();
 
-  TqvPageControl* pageControl;
+  // (Re)creates one page per process with parameters from the tables, after
+  // removing the pages of an earlier layout (the multi-species program's
+  // tables change when the number of species is chosen).
+  void BuildPages();
+
+  // The coloured-tab page control, or in the multi-species program the plain one.
+  TqvPageControl* pageControl = nullptr;
+  TMyPageControl* plainPageControl = nullptr;
   QPushButton *BtnUpdate, *BtnShowAll, *BtnOK, *BtnCancel;
   // The process behind each tab, in tab order.
   std::vector<int> tabProcess;
-  std::vector<TqvTabSheet*> sheets;
+  std::vector<TqvTabSheet*> sheets;       // coloured-tab pages
+  std::vector<TMyTabSheet*> plainSheets;  // plain pages
 
  protected:
   void reject() override;
@@ -57,6 +69,14 @@ class TFmParameter : public QDialog {
 
  private:
   void Refresh();  // the showing steps: caption, processes, labels and values
+  QWidget* pages() const;  // whichever page control the editor has
+
+  // One page's controls, whichever kind of sheet carries them.
+  struct Page {
+    QLabel *label1, *label2, *label3;
+    QTableWidget* grid;
+  };
+  std::vector<Page> pages_;
 
   Session& s_;
   UiDialogs& d_;

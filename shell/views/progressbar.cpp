@@ -49,6 +49,11 @@ void TFmProgress::Start(const QString& caption, const QString& startLabel,
 
 void TFmProgress::SetPosition(int percent) { bar->setValue(percent); }
 
+void TFmProgress::RemoveCancel() {
+  BtnCancel->hide();
+  BtnCancel->setEnabled(false);
+}
+
 void TFmProgress::BtnCancelClick() {
   if (d_.AskYesNo(kAbortRun) && abort) abort();
 }

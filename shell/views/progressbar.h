@@ -22,6 +22,9 @@ class TFmProgress : public QWidget {
   // Caption, labels and bar at 0, shown without blocking, centred on the owner.
   void Start(const QString& caption, const QString& startLabel, const QString& stopLabel);
   void SetPosition(int percent);
+  // The multi-species program's window: Cancel hidden and disabled, so a run
+  // cannot be aborted from it.
+  void RemoveCancel();
   void BtnCancelClick();
 
   // Set at creation to the main window's abort routine.

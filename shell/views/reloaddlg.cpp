@@ -22,11 +22,17 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   auto* memo = new QPlainTextEdit;
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
-  memo->setPlainText(
-      "Choose which items to reload from the parameter \n"
-      "file. Changes to parameters or state variables \n"
-      "which haven't been saved will be lost when you \n"
-      "reload.");
+  if (s_.variant.species())
+    memo->setPlainText(
+        "Choose which items to reload from the parameter file.  \n"
+        "Changes to parameters or state variables which \n"
+        "haven't been saved will be lost when you reload.");
+  else
+    memo->setPlainText(
+        "Choose which items to reload from the parameter \n"
+        "file. Changes to parameters or state variables \n"
+        "which haven't been saved will be lost when you \n"
+        "reload.");
   QPalette pal = memo->palette();
   pal.setColor(QPalette::Base, QColor(212, 208, 200));
   memo->setPalette(pal);
@@ -61,6 +67,10 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
 
 void TDlgReload::Reload() {
   ModelData& md = s_.md;
+  if (s_.variant.species()) {
+    ReloadSpecies();
+    return;
+  }
   // Read into scratch copies, so that a reading error leaves the live tables alone.
   statearray stat = md.stat;
   paramarray par = md.par;
@@ -71,6 +81,22 @@ void TDlgReload::Reload() {
   s_.ParamsChanged = false;
   if (CbParameters->isChecked()) md.par = par;
   if (CbStates->isChecked()) md.stat = stat;
+}
+
+void TDlgReload::ReloadSpecies() {
+  // The older parameter file: values only, read into scratch copies. With
+  // "Parameters" unchecked the state variables are reloaded whatever their box
+  // shows; the parameters-changed mark clears when both boxes are checked.
+  ModelData& md = s_.md;
+  statearray stat = md.stat;
+  paramarray par = md.par;
+  const SpeciesParRead r = ReadSpeciesParamFile(s_.parFileName, md.ModelDef.numparams, par, stat,
+                                                md.ModelDef.numstates, md.ModelDef, d_);
+  if (r != SpeciesParRead::Read) return;  // nothing read: the tables stay
+  const bool params = CbParameters->isChecked(), states = CbStates->isChecked();
+  if (params && states) s_.ParamsChanged = false;
+  if (params) md.par = par;
+  if (!params || states) md.stat = stat;
 }
 
 void TDlgReload::OKBtnClick() {

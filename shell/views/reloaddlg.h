@@ -30,6 +30,8 @@ class TDlgReload : public QDialog {
   std::function<void(bool)> statesClicked;
 
  private:
+  void ReloadSpecies();  // the multi-species program's reload
+
   Session& s_;
   UiDialogs& d_;
 };

@@ -47,14 +47,15 @@ QPlainTextEdit* Memo(const QString& text, bool grey) {
 
 }  // namespace
 
-TFmTrouble::TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent)
-    : QDialog(parent), d_(dialogs) {
+TFmTrouble::TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent, bool older)
+    : QDialog(parent), d_(dialogs), older_(older) {
   setObjectName("FmTrouble");
   setWindowTitle("Error");
   if (topmost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   image = new QLabel;
-  image->setPixmap(Picture(212, 201));
-  image->setFixedSize(212, 201);
+  const QSize picture = older ? QSize(241, 297) : QSize(212, 201);
+  image->setPixmap(Picture(picture.width(), picture.height()));
+  image->setFixedSize(picture);
   image->setScaledContents(true);
   image->setCursor(Qt::PointingHandCursor);
   image->installEventFilter(this);
@@ -70,7 +71,7 @@ TFmTrouble::TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent)
   auto* h = new QHBoxLayout(this);
   h->addWidget(image, 0, Qt::AlignTop);
   h->addLayout(right, 1);
-  resize(560, 240);
+  resize(560, older ? 320 : 240);
   connect(BtnOK, &QPushButton::clicked, this, [this] { accept(); });
 }
 
@@ -81,7 +82,7 @@ int TFmTrouble::ShowError(const QString& message) {
 }
 
 void TFmTrouble::ImageClick() {
-  d_.Message(kTakeABreak, MsgType::Confirmation, MsgButtons::Ok);
+  d_.Message(older_ ? kTakeABreakOlder : kTakeABreak, MsgType::Confirmation, MsgButtons::Ok);
 }
 
 bool TFmTrouble::eventFilter(QObject* o, QEvent* e) {

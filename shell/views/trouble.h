@@ -13,12 +13,15 @@ struct ModelData;
 class UiDialogs;
 
 inline constexpr const char* kTakeABreak = "Take a break, go get a snack.";
+inline constexpr const char* kTakeABreakOlder = "Take a break, go get a beer.";
 
 class TFmTrouble : public QDialog {
   Q_OBJECT
  public:
-  // `topmost`: the newest shell keeps the window above the others.
-  TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent = nullptr);
+  // `topmost`: the newest shell keeps the window above the others. `older`:
+  // the multi-species program's window, with a larger picture and its own
+  // answer to a click on it.
+  TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent = nullptr, bool older = false);
 
   // Clears the error memo, adds the message as its only line, shows modally.
   int ShowError(const QString& message);
@@ -33,6 +36,7 @@ class TFmTrouble : public QDialog {
 
  private:
   UiDialogs& d_;
+  bool older_;
 };
 
 class TFmAbout : public QDialog {
