@@ -15,12 +15,15 @@
 
 namespace nuv {
 
-SpeciesCalibration CalibrateSessionModel(Session& s, double presentTime,
-                                         const DriverSetter& setDrivers) {
-  auto* model = dynamic_cast<SpeciesModel*>(s.model.get());
-  if (!model) throw Exception("This model cannot be calibrated.");
-  return model->Calibrate(s.md, presentTime, setDrivers);
+namespace {
+Calibrator& Registered() {
+  static Calibrator c;
+  return c;
 }
+}  // namespace
+
+void SetSpeciesCalibrator(Calibrator c) { Registered() = std::move(c); }
+const Calibrator& SpeciesCalibrator() { return Registered(); }
 
 void ReadDriversAt(Session& s, paramarray& drive, double time) {
   const int nd = s.md.ModelDef.numdrivers;
@@ -41,7 +44,7 @@ void ReadDriversAt(Session& s, paramarray& drive, double time) {
 }
 
 TFmCalculate::TFmCalculate(Session& s, UiDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), calibrate(CalibrateSessionModel), s_(s), d_(dialogs) {
+    : QDialog(parent), calibrate(SpeciesCalibrator()), s_(s), d_(dialogs) {
   setObjectName("FmCalculate");
   setWindowTitle("Calibrate");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -114,6 +117,7 @@ void TFmCalculate::BtnYesClick() {
     if (calibrated) calibrated();
   };
   try {
+    if (!calibrate) throw Exception("This model cannot be calibrated.");
     last_ = calibrate(s_, s_.times.PresentTime, setDrivers);
   } catch (const std::exception& e) {
     if (driversRead) changed();

@@ -26,10 +26,11 @@ inline constexpr const char* kCalibrateQuestion =
 using Calibrator =
     std::function<SpeciesCalibration(Session&, double presentTime, const DriverSetter& setDrivers)>;
 
-// The session's multi-species model calibrates itself; any other model raises
-// an Exception saying it cannot be calibrated.
-SpeciesCalibration CalibrateSessionModel(Session& s, double presentTime,
-                                         const DriverSetter& setDrivers);
+// The calibration the dialogs start with. The multi-species program links the
+// calibrator of its model (speciescalibrator.cpp), which sets it as the
+// program starts; the other programs carry neither the model nor a calibrator.
+void SetSpeciesCalibrator(Calibrator c);
+const Calibrator& SpeciesCalibrator();
 
 // Reads the driver file for one time: opens it, sets the driver table, closes it.
 void ReadDriversAt(Session& s, paramarray& drive, double time);
@@ -53,7 +54,7 @@ class TFmCalculate : public QDialog {
   // Called after every calibration that may have changed parameters: the last
   // output no longer matches them, so the main window disables Chart and Table.
   std::function<void()> calibrated;
-  // The calibration itself; set to CalibrateSessionModel at creation.
+  // The calibration itself; SpeciesCalibrator() at creation.
   Calibrator calibrate;
 
   // What the last completed calibration stored.
