@@ -14,7 +14,6 @@ namespace {
 
 struct PlainPages : ::testing::Test {
   PlainPages() {
-    App();
     for (const char* c : {"First", "Second", "Third"}) {
       auto* sh = new TMyTabSheet;
       sh->setPageControl(&pc);
@@ -27,6 +26,7 @@ struct PlainPages : ::testing::Test {
     for (int i = 0; i < pc.tabBar()->count(); ++i) t.push_back(pc.tabBar()->tabText(i));
     return t;
   }
+  QApplication& app = App();  // before any widget
   TMyPageControl pc;
   std::vector<TMyTabSheet*> sheets;
 };
