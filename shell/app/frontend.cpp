@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "aboutbox.h"
 #include "calculate.h"
@@ -592,6 +593,12 @@ void TFmShellMain::TakeOutputFile(const std::string& chosen) {
 
 void TFmShellMain::ChooseFiles(const std::string& par, const std::string& drr,
                                const std::string& out) {
+  if (species_ && !PnSpecies->done()) {
+    // A parameter file fits one number of species: the names are taken once
+    // the number is entered.
+    pendingFiles_ = {par, drr, out};
+    return;
+  }
   Guarded(d_, [&] { TakeParamFile(par); });
   Guarded(d_, [&] { TakeDriverFile(drr); });
   Guarded(d_, [&] { TakeOutputFile(out); });
@@ -882,6 +889,11 @@ void TFmShellMain::SpeciesChosen(int) {
     FmStates->ClearGrid();
   }
   UpdateFmShellMain();
+  if (!pendingFiles_.empty()) {
+    const std::vector<std::string> f = std::move(pendingFiles_);
+    pendingFiles_.clear();
+    ChooseFiles(f[0], f[1], f[2]);
+  }
 }
 
 void TFmShellMain::SpeciesTimeChange(QLineEdit* box, double& time) {

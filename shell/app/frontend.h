@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -54,7 +55,8 @@ class TFmShellMain : public QMainWindow {
   void ChooseParamFile(From from);
   void ChooseDriverFile(From from);
   void ChooseOutputFile(From from);
-  // The names given on the command line, taken as if chosen in the dialogs.
+  // The names given on the command line, taken as if chosen in the dialogs
+  // (in the multi-species program once the number of species is entered).
   void ChooseFiles(const std::string& par, const std::string& drr, const std::string& out);
 
   void EdStartTimeExit();
@@ -171,6 +173,7 @@ class TFmShellMain : public QMainWindow {
   bool closing_ = false;
   bool species_ = false;  // the multi-species program's window
   bool batch_ = false;
+  std::vector<std::string> pendingFiles_;  // named before the number of species
 };
 
 }  // namespace nuv

@@ -143,6 +143,16 @@ TEST_F(SpeciesWindow, TimeStepNotBelowStopTimeIsRefusedAndRestored) {
   EXPECT_EQ(w.METimeStep->text(), "2");
 }
 
+TEST_F(SpeciesWindow, FilesNamedBeforeTheCountAreTakenAfterIt) {
+  w.ChooseFiles(Example("species3.par"), Example("species.drr"), Path("run.out"));
+  EXPECT_TRUE(session.parFileName.empty());
+  Choose("3");
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(session.parFileName, Example("species3.par"));
+  EXPECT_EQ(session.md.stat[10].value, 8000);
+  EXPECT_TRUE(w.BtnRun->isEnabled());
+}
+
 TEST_F(SpeciesWindow, ExistingOutputFileIsConfirmedAndNoClearsTheName) {
   Choose("1");
   std::ofstream(Path("old.out")) << "x\n";
