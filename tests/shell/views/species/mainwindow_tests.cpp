@@ -265,6 +265,17 @@ TEST_F(SpeciesWindow, StateGridHasFiveColumnsAndCancelKeepsHoldClicks) {
   EXPECT_EQ(heads, (std::vector<QString>{"HoldConstant", "State Symbol", "State Variable Name",
                                          "State Variable Value", "State Variable Units"}));
   EXPECT_TRUE(held);
+
+  // The scientific notation of the value cells reads back unchanged on OK.
+  session.md.stat[2].value = 1234.5678;
+  QString shown;
+  WhenModal([&](QWidget*) {
+    shown = w.FmStates->grid->item(1, 4)->text();
+    w.FmStates->BtnOKClick();
+  });
+  w.MIStateVariablesClick();
+  EXPECT_EQ(shown, "1.23456780000000E+0003");
+  EXPECT_EQ(session.md.stat[2].value, 1234.5678);
 }
 
 TEST_F(SpeciesWindow, OlderSmallWindows) {
