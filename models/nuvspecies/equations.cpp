@@ -579,6 +579,7 @@ SpeciesCalibration SpeciesModel::Calibrate(ModelData& md, double presentTime, co
   auto stat = [&](int k) { return md.stat[k].value; };
   // Stores a computed value unless its computation failed.
   auto store = [](double& to, double v) {
+    v = FpSettle(v);
     RaiseFpFlags();
     to = v;
   };

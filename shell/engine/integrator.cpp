@@ -83,7 +83,7 @@ void Integrator::QualityControl(int n, double& x, double htry, double eps, doubl
           jerr = i;
         }
       }
-      errmax = errmax / eps;
+      errmax = FpSettle(errmax / eps);
       RaiseFpFlags();
       if (errmax > 1) {
         h = kSafety * h * Power(errmax, kShrinkPower);

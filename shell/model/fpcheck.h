@@ -4,9 +4,6 @@
 #pragma once
 
 #include <cfenv>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "stypes.h"
 
@@ -20,14 +17,18 @@ inline constexpr const char* kOverflowMessage = "Floating point overflow";
 // Both units that can compute a double (SSE and, in some library routines, the
 // x87) keep the flags in the same bit positions; clearing them directly is far
 // cheaper than feclearexcept, which saves and reloads the whole x87 environment.
+// The memory clobbers keep the compiler from moving stored results across.
 inline void ClearFpFlags() {
-  __asm__ volatile("fnclex");
-  _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+  unsigned int csr;
+  __asm__ volatile("fnclex\n\tstmxcsr %0" : "=m"(csr) : : "memory");
+  csr &= ~0x3Fu;
+  __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory");
 }
 inline int TestFpFlags() {
   unsigned short sw;
-  __asm__ volatile("fnstsw %0" : "=am"(sw));
-  return static_cast<int>((sw | _mm_getcsr()) & (FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
+  unsigned int csr;
+  __asm__ volatile("fnstsw %0\n\tstmxcsr %1" : "=am"(sw), "=m"(csr) : : "memory");
+  return static_cast<int>((sw | csr) & (FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW));
 }
 #else
 inline void ClearFpFlags() { std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
@@ -43,6 +44,15 @@ inline void RaiseFpFlags() {
   if (f & FE_INVALID) throw EInvalidOp(kInvalidOpMessage);
   if (f & FE_DIVBYZERO) throw EZeroDivide(kZeroDivideMessage);
   throw EOverflow(kOverflowMessage);
+}
+
+// Makes sure v has been computed (and has raised its flags) before the next
+// flag test: a value kept in a register could otherwise be computed later.
+inline double FpSettle(double v) {
+#if defined(__GNUC__)
+  __asm__ volatile("" : "+x"(v));
+#endif
+  return v;
 }
 
 // a / b as the run controller's period formulas do it: a zero divisor is the
