@@ -1,7 +1,6 @@
 #include "equations.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "fpcheck.h"
 
@@ -9,32 +8,14 @@ namespace nuv {
 
 namespace {
 
-struct Text {
-  std::string name, units, symbol;
-};
-
-// Fills model process k and its parameters from position ParCount(k) on; the
-// count is stored first, so that the next process's first parameter follows.
-void DefineProcess(ModelData& md, int k, std::string name, std::string units, std::string symbol,
-                   int colour, std::initializer_list<Text> params) {
-  auto& p = md.proc[k];
-  p.name = std::move(name);
-  p.units = std::move(units);
-  p.symbol = std::move(symbol);
-  p.colour = static_cast<uint8_t>(colour);
-  p.parameters = static_cast<int32_t>(params.size());
-  int j = md.ParCount(k);
-  for (const Text& t : params) SetParam(md, ++j, t.name, t.units, t.symbol);
-}
-
 std::string Digit(int s) { return std::to_string(s); }
 
 void DefineSpeciesBlock(ModelData& md, const SpeciesLayout& L, int s) {
   const std::string d = Digit(s);
   auto proc = [&](int k) { return L.speciesProcess(s, k); };
 
-  DefineProcess(md, proc(kBA), "Act Tiss C Sp" + d, "gC m-2 grnd", "BA" + d, 0,
-                {{"Max Active Tiss Sp" + d, "gC/m2 grnd", "Bamax" + d}, {}, {}, {}, {}, {}});
+  SetProcess(md, proc(kBA), "Act Tiss C Sp" + d, "gC m-2 grnd", "BA" + d, 0,
+             {{"Max Active Tiss Sp" + d, "gC/m2 grnd", "Bamax" + d}, {}, {}, {}, {}, {}});
   // Allometry slot i holds the effect of species i on this species; slots beyond
   // the species count stay empty.
   const int first = md.ParCount(proc(kBA)) + 1;
@@ -43,85 +24,85 @@ void DefineSpeciesBlock(ModelData& md, const SpeciesLayout& L, int s) {
     SetParam(md, first + i, "Allometry Eff " + Digit(i) + " on " + d, "gC/gC",
              "C" + std::to_string(10 * i + s));
 
-  DefineProcess(md, proc(kQopt), "Opt. C:N Sp. " + d, "gC/gN", "q_opt" + d, 0,
-                {{"Min C:N Sp" + d, "gC/gN", "qmin" + d}, {"Max C:N Sp" + d, "gC/gN", "qmax" + d}});
-  DefineProcess(md, proc(kQ), "C:N Sp. " + d, "gC/gN", "q" + d, 0, {});
-  DefineProcess(md, proc(kSc), "LAI Sp. " + d, "m2/m2", "Sc" + d, 0, {{"LA /gC Sp" + d, "m2/gC", "bC" + d}});
-  DefineProcess(md, proc(kSn), "Root Length Sp. " + d, "m/m2", "Sn" + d, 0,
-                {{"Root Len/gC Sp" + d, "m/gC", "bN" + d}});
-  DefineProcess(md, proc(kWC), "Canopy Scaling Sp" + d, "", "wC" + d, 0, {{"Canopy Domin Sp" + d, "", "fC" + d}});
-  DefineProcess(md, proc(kWN), "Root Scaling Sp. " + d, "", "wN" + d, 0, {{"Soil Domin Sp" + d, "", "fN" + d}});
-  DefineProcess(md, proc(kUCv), "GPP Sp " + d, "gC/m2/yr", "UCv" + d, 0,
-                {{"Plant C Uptake Sp" + d, "gC/m2/yr", "gC" + d}, {"CO2 Half Sat Sp" + d, "ppmv", "kC" + d}});
-  DefineProcess(md, proc(kNPP), "NPP Sp. " + d, "gC/m2/yr", "NPP Sp " + d, 0, {});
-  DefineProcess(md, proc(kUNv), "N uptake Sp " + d, "gN/m2/yr", "UNv" + d, 0,
-                {{"Plant N Uptake Sp" + d, "gN/m2/yr", "gN" + d}, {"N Half Sat Sp" + d, "gN/m2", "kN" + d}});
-  DefineProcess(md, proc(kLCv), "C litter Sp " + d, "gC/m2/yr", "LCv" + d, 0,
-                {{"Act Tissue Lit Sp" + d, "1/yr", "mA" + d},
+  SetProcess(md, proc(kQopt), "Opt. C:N Sp. " + d, "gC/gN", "q_opt" + d, 0,
+             {{"Min C:N Sp" + d, "gC/gN", "qmin" + d}, {"Max C:N Sp" + d, "gC/gN", "qmax" + d}});
+  SetProcess(md, proc(kQ), "C:N Sp. " + d, "gC/gN", "q" + d, 0, {});
+  SetProcess(md, proc(kSc), "LAI Sp. " + d, "m2/m2", "Sc" + d, 0, {{"LA /gC Sp" + d, "m2/gC", "bC" + d}});
+  SetProcess(md, proc(kSn), "Root Length Sp. " + d, "m/m2", "Sn" + d, 0,
+             {{"Root Len/gC Sp" + d, "m/gC", "bN" + d}});
+  SetProcess(md, proc(kWC), "Canopy Scaling Sp" + d, "", "wC" + d, 0, {{"Canopy Domin Sp" + d, "", "fC" + d}});
+  SetProcess(md, proc(kWN), "Root Scaling Sp. " + d, "", "wN" + d, 0, {{"Soil Domin Sp" + d, "", "fN" + d}});
+  SetProcess(md, proc(kUCv), "GPP Sp " + d, "gC/m2/yr", "UCv" + d, 0,
+             {{"Plant C Uptake Sp" + d, "gC/m2/yr", "gC" + d}, {"CO2 Half Sat Sp" + d, "ppmv", "kC" + d}});
+  SetProcess(md, proc(kNPP), "NPP Sp. " + d, "gC/m2/yr", "NPP Sp " + d, 0, {});
+  SetProcess(md, proc(kUNv), "N uptake Sp " + d, "gN/m2/yr", "UNv" + d, 0,
+             {{"Plant N Uptake Sp" + d, "gN/m2/yr", "gN" + d}, {"N Half Sat Sp" + d, "gN/m2", "kN" + d}});
+  SetProcess(md, proc(kLCv), "C litter Sp " + d, "gC/m2/yr", "LCv" + d, 0,
+             {{"Act Tissue Lit Sp" + d, "1/yr", "mA" + d},
                  {"Wood Lit Sp" + d, "1/yr/g(sw-1)C", "mW" + d},
                  {"Wood exp Sp" + d, "", "sW" + d}});
-  DefineProcess(md, proc(kLNv), "N in litter Sp " + d, "gN/m2/yr", "LNv" + d, 0,
-                {{"C:N Act Tiss Lit Sp" + d, "gC/gN", "qA" + d}, {"C:N Wood Lit Sp" + d, "gC/gN", "qW" + d}});
-  DefineProcess(md, proc(kRCv), "Respiration Sp" + d, "gC/m2/yr", "RCv" + d, 0,
-                {{"Act Tiss Resp Sp" + d, "1/yr", "rA" + d}, {"Wood Resp Sp" + d, "1/yr", "rW" + d}});
-  DefineProcess(md, proc(kAcclim), "Acclim Pot Sp" + d, "", "A" + d, 0,
-                {{"Acclim Rate Sp" + d, "1/yr", "a" + d}, {"Acclim Damping Sp" + d, "yr", "h" + d}});
-  DefineProcess(md, proc(kNfix), "Nfix" + d, "gN/m2/yr", "Nfix" + d, 0,
-                {{"Nfix Rate Sp" + d, "gN/m/yr", "gNfix" + d},
+  SetProcess(md, proc(kLNv), "N in litter Sp " + d, "gN/m2/yr", "LNv" + d, 0,
+             {{"C:N Act Tiss Lit Sp" + d, "gC/gN", "qA" + d}, {"C:N Wood Lit Sp" + d, "gC/gN", "qW" + d}});
+  SetProcess(md, proc(kRCv), "Respiration Sp" + d, "gC/m2/yr", "RCv" + d, 0,
+             {{"Act Tiss Resp Sp" + d, "1/yr", "rA" + d}, {"Wood Resp Sp" + d, "1/yr", "rW" + d}});
+  SetProcess(md, proc(kAcclim), "Acclim Pot Sp" + d, "", "A" + d, 0,
+             {{"Acclim Rate Sp" + d, "1/yr", "a" + d}, {"Acclim Damping Sp" + d, "yr", "h" + d}});
+  SetProcess(md, proc(kNfix), "Nfix" + d, "gN/m2/yr", "Nfix" + d, 0,
+             {{"Nfix Rate Sp" + d, "gN/m/yr", "gNfix" + d},
                  {"Nfix shutoff" + d, "", "VNfix" + d},
                  {"Nfix C cost Sp" + d, "gC/gN", "rNfix" + d}});
-  DefineProcess(md, proc(kCostNup), "costNup" + d, "", "costNup" + d, 0, {});
+  SetProcess(md, proc(kCostNup), "costNup" + d, "", "costNup" + d, 0, {});
 }
 
 void DefineSharedProcesses(ModelData& md, const SpeciesLayout& L) {
   auto proc = [&](int m) { return L.sharedProcess(m); };
-  DefineProcess(md, proc(kBCT), "Total veg C", "gC/m2", "BCT", 0, {});
-  DefineProcess(md, proc(kBNT), "Total veg N", "gN/m2", "BNT", 0, {});
-  DefineProcess(md, proc(kUCvT), "Total GPP", "gC/m2/yr", "UCvT", 0, {});
-  DefineProcess(md, proc(kRCvT), "Total veg resp", "gC/m2/yr", "RCvT", 0, {});
-  DefineProcess(md, proc(kNPPT), "Total NPP", "gC/m2/yr", "NPP", 0, {});
-  DefineProcess(md, proc(kSCT), "Total Leaf Area", "m2/m2", "SCT", 0, {{"Light Extinction", "m2/m2", "Kl"}});
-  DefineProcess(md, proc(kSNT), "Total root Length", "m/m2", "SNT", 0,
-                {{"Soil Resource Ext", "m2/m", "KS"},
+  SetProcess(md, proc(kBCT), "Total veg C", "gC/m2", "BCT", 0, {});
+  SetProcess(md, proc(kBNT), "Total veg N", "gN/m2", "BNT", 0, {});
+  SetProcess(md, proc(kUCvT), "Total GPP", "gC/m2/yr", "UCvT", 0, {});
+  SetProcess(md, proc(kRCvT), "Total veg resp", "gC/m2/yr", "RCvT", 0, {});
+  SetProcess(md, proc(kNPPT), "Total NPP", "gC/m2/yr", "NPP", 0, {});
+  SetProcess(md, proc(kSCT), "Total Leaf Area", "m2/m2", "SCT", 0, {{"Light Extinction", "m2/m2", "Kl"}});
+  SetProcess(md, proc(kSNT), "Total root Length", "m/m2", "SNT", 0,
+             {{"Soil Resource Ext", "m2/m", "KS"},
                  {"Soil Resource mod", "m2/gN", "KSm"},
                  {"Soil Resource Ext range", "m2/m", "DKS"}});
-  DefineProcess(md, proc(kQ10v), "veg Q10", "", "Q10v", 0,
-                {{"Q10 on gC", "", ""}, {"Q10 on gN", "", ""}, {"Q10 on rA", "", ""}, {"Q10 on rW", "", ""},
+  SetProcess(md, proc(kQ10v), "veg Q10", "", "Q10v", 0,
+             {{"Q10 on gC", "", ""}, {"Q10 on gN", "", ""}, {"Q10 on rA", "", ""}, {"Q10 on rW", "", ""},
                  {"Q10 on gNfix", "", ""}});
-  DefineProcess(md, proc(kLNE), "N leaching", "gN/m2/yr", "LNE", 0,
-                {{"Inorg N Loss", "gN^(1-gamma)/m^(2+2gamma)/yr", "betaNe"}, {"Inorg N Loss Exp", "", "gamma"}});
-  DefineProcess(md, proc(kQD), "Soil C:N", "gC/gN", "qD", 0, {});
-  DefineProcess(md, proc(kTheta), "microb C:N consump", "gC/gN", "theta", 0,
-                {{"C:N microb byprod", "gC/gN", "phi"}, {"Q10 on phi", "", "R10"}});
-  DefineProcess(md, proc(kUNm), "Microb. N uptake", "gN/m2/yr", "UNm", 0,
-                {{"Microb N Uptake/C", "gN/gC", "alphaN"}, {"Microb N Half Sat", "gN/m2", "kappaNm"}});
-  DefineProcess(md, proc(kMUN), "Tot mic N consump", "gN/m2/yr", "MUN", 0, {});
-  DefineProcess(md, proc(kLambdaC), "Micrb C efficiency", "", "lambdaC", 0, {{"Max Micrb C Effic.", "", "epsilonC"}});
-  DefineProcess(md, proc(kLambdaN), "Micrb N efficiency", "", "lambdaN", 0, {{"Max Micrb N Effic.", "", "epsilonN"}});
-  DefineProcess(md, proc(kRCm), "Microb. resp.", "gC/m2/yr", "RCm", 0,
-                {{"Decomp Rate", "1/yr", "psi"}, {"Q10 on psi", "", "Q10psi"}});
-  DefineProcess(md, proc(kRNm), "Gross N min.", "gN/m2/yr", "RNm", 0, {});
-  DefineProcess(md, proc(kLCD), "DOC loss", "gC/m2/yr", "LCD", 0, {{"Organic C Loss", "1/yr", "betaCD"}});
-  DefineProcess(md, proc(kLND), "DON loss", "gN/m2/yr", "LND", 0, {{"C:N leached OM", "gC/gN", "eta"}});
-  DefineProcess(md, proc(kNetMin), "Net N min.", "gN/m2/yr", "RNm-UNm", 0, {});
-  DefineProcess(md, proc(kNEP), "NEP", "gC/m2/yr", "UCvT-RCvT-RCm", 0, {});
-  DefineProcess(md, proc(kNfixm), "free N fix", "gN/m2/yr", "Nfixm", 0,
-                {{"free Nfix Rate", "gN/gC/yr", "gNfixm"},
+  SetProcess(md, proc(kLNE), "N leaching", "gN/m2/yr", "LNE", 0,
+             {{"Inorg N Loss", "gN^(1-gamma)/m^(2+2gamma)/yr", "betaNe"}, {"Inorg N Loss Exp", "", "gamma"}});
+  SetProcess(md, proc(kQD), "Soil C:N", "gC/gN", "qD", 0, {});
+  SetProcess(md, proc(kTheta), "microb C:N consump", "gC/gN", "theta", 0,
+             {{"C:N microb byprod", "gC/gN", "phi"}, {"Q10 on phi", "", "R10"}});
+  SetProcess(md, proc(kUNm), "Microb. N uptake", "gN/m2/yr", "UNm", 0,
+             {{"Microb N Uptake/C", "gN/gC", "alphaN"}, {"Microb N Half Sat", "gN/m2", "kappaNm"}});
+  SetProcess(md, proc(kMUN), "Tot mic N consump", "gN/m2/yr", "MUN", 0, {});
+  SetProcess(md, proc(kLambdaC), "Micrb C efficiency", "", "lambdaC", 0, {{"Max Micrb C Effic.", "", "epsilonC"}});
+  SetProcess(md, proc(kLambdaN), "Micrb N efficiency", "", "lambdaN", 0, {{"Max Micrb N Effic.", "", "epsilonN"}});
+  SetProcess(md, proc(kRCm), "Microb. resp.", "gC/m2/yr", "RCm", 0,
+             {{"Decomp Rate", "1/yr", "psi"}, {"Q10 on psi", "", "Q10psi"}});
+  SetProcess(md, proc(kRNm), "Gross N min.", "gN/m2/yr", "RNm", 0, {});
+  SetProcess(md, proc(kLCD), "DOC loss", "gC/m2/yr", "LCD", 0, {{"Organic C Loss", "1/yr", "betaCD"}});
+  SetProcess(md, proc(kLND), "DON loss", "gN/m2/yr", "LND", 0, {{"C:N leached OM", "gC/gN", "eta"}});
+  SetProcess(md, proc(kNetMin), "Net N min.", "gN/m2/yr", "RNm-UNm", 0, {});
+  SetProcess(md, proc(kNEP), "NEP", "gC/m2/yr", "UCvT-RCvT-RCm", 0, {});
+  SetProcess(md, proc(kNfixm), "free N fix", "gN/m2/yr", "Nfixm", 0,
+             {{"free Nfix Rate", "gN/gC/yr", "gNfixm"},
                  {"free Nfix shutoff", "", "qNfix"},
                  {"free Nfix C cost", "gC/gN", "rNfixm"}});
-  DefineProcess(md, proc(kNT), "Total inorg. N", "gN/m2", "NT", 0,
-                {{"Max sorbed N", "gN/m2", "Nmax"}, {"slope", "", "beta0"}, {"fitting par", "", "gammaN"}});
-  DefineProcess(md, proc(kDBall), "DBall", "", "DBall", 1,
-                {{"DB0all", "", "DB0all"}, {"DBkall", "", "DBkall"}, {"DBwt", "", "DBwt"}});
+  SetProcess(md, proc(kNT), "Total inorg. N", "gN/m2", "NT", 0,
+             {{"Max sorbed N", "gN/m2", "Nmax"}, {"slope", "", "beta0"}, {"fitting par", "", "gammaN"}});
+  SetProcess(md, proc(kDBall), "DBall", "", "DBall", 1,
+             {{"DB0all", "", "DB0all"}, {"DBkall", "", "DBkall"}, {"DBwt", "", "DBwt"}});
   for (int i = 1; i <= kMaxSpecies; ++i) {
     const std::string d = Digit(i);
-    DefineProcess(md, proc(kDB1 + i - 1), "DB" + d, "", "DB" + d, 1,
-                  {{"DB0" + d, "", "DB0" + d}, {"DBk" + d, "", "DBk" + d}, {"frac" + d, "", "frac" + d}});
+    SetProcess(md, proc(kDB1 + i - 1), "DB" + d, "", "DB" + d, 1,
+               {{"DB0" + d, "", "DB0" + d}, {"DBk" + d, "", "DBk" + d}, {"frac" + d, "", "frac" + d}});
   }
   for (int i = 1; i <= kMaxSpecies; ++i) {
     const std::string d = Digit(i);
-    DefineProcess(md, proc(kImm1 + i - 1), "imm" + d, "", "IMM" + d, 1,
-                  {{"imm0" + d, "", "imm0" + d}, {"immk" + d, "", "immk" + d}});
+    SetProcess(md, proc(kImm1 + i - 1), "imm" + d, "", "IMM" + d, 1,
+               {{"imm0" + d, "", "imm0" + d}, {"immk" + d, "", "immk" + d}});
   }
 }
 

@@ -93,7 +93,8 @@ void SetProcess(ModelData& md, int k, std::string name, std::string units, std::
   p.colour = static_cast<uint8_t>(colour);
   p.parameters = static_cast<int32_t>(params.size());
   int j = md.ParCount(k);
-  for (const ParamText& t : params) SetParam(md, ++j, t.name, t.units, t.symbol);
+  for (const ParamText& t : params)
+    SetParam(md, ++j, std::string(t.name), std::string(t.units), std::string(t.symbol));
 }
 
 }  // namespace nuv

@@ -161,11 +161,13 @@ void SetState(ModelData& md, int k, std::string name, std::string units, std::st
 void SetDriver(ModelData& md, int k, std::string name, std::string units, std::string symbol);
 void SetParam(ModelData& md, int k, std::string name, std::string units, std::string symbol);
 
-// Name, units and symbol of one parameter, for SetProcess.
+// Name, units and symbol of one parameter, for SetProcess. The texts are copied
+// into the table, so they may point into strings built for the call; an empty
+// entry ({}) leaves the parameter's texts empty.
 struct ParamText {
-  const char* name;
-  const char* units;
-  const char* symbol;
+  std::string_view name;
+  std::string_view units;
+  std::string_view symbol;
 };
 
 // Fill model process k (numstates must be set) and, right after it, its parameters
