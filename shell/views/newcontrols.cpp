@@ -1,8 +1,6 @@
 #include "newcontrols.h"
 
 #include <QHeaderView>
-#include <QLabel>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -16,27 +14,9 @@ namespace nuv {
 // ---------------------------------------------------------------------------
 // Tab sheet.
 
-TMyTabSheet::TMyTabSheet(QWidget* parent) : QWidget(parent) {
-  topPanel = new QWidget(this);
-  topPanel->setFixedHeight(44);
-  label1 = new QLabel(topPanel);
-  label2 = new QLabel(topPanel);
-  label3 = new QLabel(topPanel);
-  label1->move(80, 14);
-  label2->move(182, 14);
-  label3->move(310, 14);
-  for (QLabel* l : {label1, label2, label3}) l->setMinimumWidth(100);
-  grid = new QTableWidget(this);
-  grid->setColumnCount(4);
-  grid->setHorizontalHeaderLabels({"Parameter", "Parameter Name", "Parameter Value",
-                                   "Parameter Units"});
-  grid->verticalHeader()->hide();
+TMyTabSheet::TMyTabSheet(QWidget* parent) : TParamPageSheet(parent) {
   grid->horizontalHeader()->setDefaultSectionSize(150);
   grid->setColumnWidth(0, 80);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(topPanel);
-  v->addWidget(grid);
   hide();
 }
 
@@ -87,17 +67,7 @@ TMyPageControl::TMyPageControl(QWidget* parent) : QWidget(parent) {
     if (rebuilding_ || i < 0 || i >= PageCount()) return;
     setActivePage(sheets_[static_cast<size_t>(i)]);
   });
-  // Ctrl+Tab and Ctrl+Shift+Tab cycle the pages while the control or one of
-  // its children has the focus.
-  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-  next->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(next, &QShortcut::activated, this, [this] { SelectNextPage(true); });
-  for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-    auto* prev = new QShortcut(k, this);
-    prev->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(prev, &QShortcut::activated, this, [this] { SelectNextPage(false); });
-  }
+  AddPageCycleKeys(this, [this](bool forward) { SelectNextPage(forward); });
 }
 
 TMyPageControl::~TMyPageControl() {

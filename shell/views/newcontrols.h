@@ -6,16 +6,16 @@
 #include <QWidget>
 #include <vector>
 
-class QLabel;
+#include "pagesheet.h"
+
 class QStackedWidget;
 class QTabBar;
-class QTableWidget;
 
 namespace nuv {
 
 class TMyPageControl;
 
-class TMyTabSheet : public QWidget {
+class TMyTabSheet : public TParamPageSheet {
   Q_OBJECT
  public:
   explicit TMyTabSheet(QWidget* parent = nullptr);
@@ -30,11 +30,6 @@ class TMyTabSheet : public QWidget {
   int PageIndex() const;
   // Moves the sheet (and its tab) to position i; throws Exception when out of range.
   void setPageIndex(int i);
-
-  // The page's own controls: a top panel with three labels and a grid.
-  QWidget* topPanel;
-  QLabel *label1, *label2, *label3;
-  QTableWidget* grid;
 
  private:
   friend class TMyPageControl;

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyleOptionFocusRect>
 #include <QTableWidget>
@@ -20,28 +18,10 @@ namespace nuv {
 // ---------------------------------------------------------------------------
 // Tab sheet.
 
-TqvTabSheet::TqvTabSheet(QWidget* parent) : QWidget(parent) {
+TqvTabSheet::TqvTabSheet(QWidget* parent) : TParamPageSheet(parent) {
   tabColor_ = QApplication::palette().color(QPalette::Button);
-  topPanel = new QWidget(this);
-  topPanel->setFixedHeight(44);
-  label1 = new QLabel(topPanel);
-  label2 = new QLabel(topPanel);
-  label3 = new QLabel(topPanel);
-  label1->move(80, 14);
-  label2->move(182, 14);
-  label3->move(310, 14);
-  for (QLabel* l : {label1, label2, label3}) l->setMinimumWidth(100);
-  grid = new QTableWidget(this);
-  grid->setColumnCount(4);
-  grid->setHorizontalHeaderLabels({"Parameter", "Parameter Name", "Parameter Value",
-                                   "Parameter Units"});
-  grid->verticalHeader()->hide();
   const double pt = grid->font().pointSizeF() > 0 ? grid->font().pointSizeF() : 9;
   grid->horizontalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(pt * 17.5)));
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->addWidget(topPanel);
-  v->addWidget(grid);
   hide();
 }
 
@@ -119,17 +99,7 @@ TqvPageControl::TqvPageControl(QWidget* parent) : QWidget(parent) {
   v->addWidget(strip_);
   v->addWidget(stack_, 1);
   setFocusPolicy(Qt::TabFocus);
-  // Ctrl+Tab and Ctrl+Shift+Tab cycle the pages while the control or one of
-  // its children has the focus.
-  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-  next->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(next, &QShortcut::activated, this, [this] { SelectNextPage(true); });
-  for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-    auto* prev = new QShortcut(k, this);
-    prev->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(prev, &QShortcut::activated, this, [this] { SelectNextPage(false); });
-  }
+  AddPageCycleKeys(this, [this](bool forward) { SelectNextPage(forward); });
 }
 
 TqvPageControl::~TqvPageControl() {

@@ -7,16 +7,16 @@
 #include <QWidget>
 #include <vector>
 
-class QLabel;
+#include "pagesheet.h"
+
 class QStackedWidget;
-class QTableWidget;
 
 namespace nuv {
 
 class TqvPageControl;
 class TqvTabStrip;
 
-class TqvTabSheet : public QWidget {
+class TqvTabSheet : public TParamPageSheet {
   Q_OBJECT
  public:
   explicit TqvTabSheet(QWidget* parent = nullptr);
@@ -42,11 +42,6 @@ class TqvTabSheet : public QWidget {
   int TabIndex() const;
   int ImageIndex() const { return imageIndex_; }
   void setImageIndex(int i) { imageIndex_ = i; }
-
-  // The page's own controls: a top panel with three labels and a grid.
-  QWidget* topPanel;
-  QLabel *label1, *label2, *label3;
-  QTableWidget* grid;
 
  signals:
   void shown();
