@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchutil.h"
 #include "numfmt.h"
 #include "outputfile.h"
 #include "runcontroller.h"
@@ -22,27 +23,12 @@ nuv::ProgramInfo Program() {
   return nuv::ProgramInfo{"bench", "0", nuv::NewestVariant(), [] { return std::make_unique<TestModel>(); }};
 }
 
-std::string TempFile(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("nuv_bench_" + name)).string();
-}
+std::string TempFile(const std::string& name) { return nuv::bench::TempFile("nuv_bench", name); }
 
 void WriteDrivers(const std::string& file, int days) {
   std::ofstream out(file);
   out << "Time, Temperature, Carbon input, \nday, C, g C m-2 d-1, \n";
   for (int d = 1; d <= days; ++d) out << d << ", " << 10 + 10 * ((d % 365) / 365.0) << ", " << (d % 7) << "\n";
-}
-
-// Time of n bare evaluations of the model's derivatives routine.
-double BareEvaluationSeconds(nuv::Session& s, long n) {
-  nuv::DerivCall c{s.md.drive, s.md.par, s.md.stat, 1, 1, s.md.proc, false,
-                   s.options.current, s.md.ModelDef, s.md.dayofyear};
-  const auto t0 = std::chrono::steady_clock::now();
-  for (long i = 0; i < n; ++i) {
-    c.time = 1 + static_cast<double>(i % 1000);
-    s.model->Derivs(c);
-    benchmark::DoNotOptimize(s.md.proc[1].value);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_RunOverhead(benchmark::State& state) {
@@ -63,8 +49,10 @@ void BM_RunOverhead(benchmark::State& state) {
     runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!r.ok) state.SkipWithError(r.message.c_str());
     state.PauseTiming();
+    nuv::DerivCall c{s.md.drive, s.md.par, s.md.stat, 1, 1, s.md.proc, false,
+                     s.options.current, s.md.ModelDef, s.md.dayofyear};
     // Evaluations of a run: the integrator's plus the run controller's.
-    bareSeconds += BareEvaluationSeconds(s, r.evaluations + r.steps + 1);
+    bareSeconds += nuv::bench::BareEvaluationSeconds(*s.model, c, r.evaluations + r.steps + 1, 1000);
     state.ResumeTiming();
   }
   state.counters["overhead"] = runSeconds / bareSeconds;

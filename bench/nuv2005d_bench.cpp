@@ -8,29 +8,21 @@
 //    row shows what the daily output costs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "benchutil.h"
 #include "models/nuv2005d/equations.h"
-#include "runcontroller.h"
 #include "session.h"
 
 namespace {
+
+using namespace nuv::bench;
 
 const std::string kExampleDir = std::string(NUV_SOURCE_DIR) + "/examples/nuv2005d";
 
 nuv::ProgramInfo Program() {
   return nuv::ProgramInfo{"nuv2005d", "bench", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }};
-}
-
-std::string TempFile(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("nuv2005d_bench_" + name)).string();
-}
-
-void LoadExample(nuv::Session& s) {
-  s.ReadParams(kExampleDir + "/temperate_forest.par");
-  s.drvFileName = kExampleDir + "/temperate_forest.drr";
 }
 
 // A summer day of the example's weather, on day 180 with a full canopy.
@@ -42,33 +34,12 @@ void SetSummerDay(nuv::ModelData& md) {
   md.stat[nuv::nuv2005d::st::Dday].value = 1500;
 }
 
-double BareEvaluationSeconds(nuv::Session& s, long n) {
-  nuv::statearray stat = s.md.stat;
-  nuv::processarray proc(s.md.caps.processes);
-  nuv::DerivCall c{s.md.drive, s.md.par, stat, 180, 180, proc, false,
-                   s.options.current, s.md.ModelDef, s.md.dayofyear};
-  const auto t0 = std::chrono::steady_clock::now();
-  for (long i = 0; i < n; ++i) {
-    c.time = 1 + static_cast<double>(i % 3650);
-    s.model->Derivs(c);
-    benchmark::DoNotOptimize(proc[1].value);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_Nuv2005dDerivs(benchmark::State& state) {
   nuv::Session s(Program());
   s.Define();
-  LoadExample(s);
+  LoadExample(s, kExampleDir);
   SetSummerDay(s.md);
-  nuv::statearray stat = s.md.stat;
-  nuv::processarray proc(s.md.caps.processes);
-  nuv::DerivCall c{s.md.drive, s.md.par, stat, 180, 180, proc, false,
-                   s.options.current, s.md.ModelDef, s.md.dayofyear};
-  for (auto _ : state) {
-    s.model->Derivs(c);
-    benchmark::DoNotOptimize(proc[1].value);
-  }
+  TimeOneEvaluation(state, s);
 }
 BENCHMARK(BM_Nuv2005dDerivs);
 
@@ -78,7 +49,7 @@ void BM_Nuv2005dHundredYears(benchmark::State& state) {
   const int days = 36500;
   nuv::Session s(Program());
   s.Define();
-  s.outFileName = TempFile("run.out");
+  s.outFileName = TempFile("nuv2005d_bench", "run.out");
   s.times.StartTime = 1;
   s.times.StopTime = days;
   nuv::TRunOptions& o = s.options.current;
@@ -86,28 +57,7 @@ void BM_Nuv2005dHundredYears(benchmark::State& state) {
   o.RepeatDriveTime = 7300;
   o.NormalRun = false;
   o.OutEndOfRunOnly = state.range(0) == 0;
-  double runSeconds = 0, bareSeconds = 0;
-  long evaluations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    LoadExample(s);
-    state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    const nuv::RunResult r = nuv::MakeRun(s, nullptr, 1);
-    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!r.ok) {
-      state.SkipWithError(r.message.c_str());
-      break;
-    }
-    state.PauseTiming();
-    evaluations = r.evaluations + r.steps + 1;  // the wrapper's and the run controller's
-    LoadExample(s);
-    SetSummerDay(s.md);
-    bareSeconds += BareEvaluationSeconds(s, evaluations);
-    state.ResumeTiming();
-  }
-  if (runSeconds > 0) state.counters["model share"] = bareSeconds / runSeconds;
-  state.counters["evaluations"] = static_cast<double>(evaluations);
+  TimeRunsWithModelShare(state, s, kExampleDir, SetSummerDay);
   std::filesystem::remove(s.outFileName);
 }
 BENCHMARK(BM_Nuv2005dHundredYears)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
