@@ -22,13 +22,6 @@
 namespace nuv::testing {
 namespace {
 
-std::string ReadAll(const std::string& file) {
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // ---------------------------------------------------------------------------
 // State grid.
 

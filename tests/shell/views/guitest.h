@@ -1,5 +1,6 @@
 // Shared pieces of the window tests: the test model bound into a program, a
-// session with scripted dialogs, and a way to act on a modal window once it is up.
+// session with scripted dialogs, a way to act on a modal window once it is up,
+// and the text of a file the windows wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "scripteddialogs.h"
@@ -28,6 +31,14 @@ inline ProgramInfo TestProgram(ShellVariant variant, TestModel** model) {
             if (model) *model = m.get();
             return std::unique_ptr<Model>(std::move(m));
           }};
+}
+
+// The whole text of a file (empty when it cannot be read).
+inline std::string ReadAll(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 // Runs `act` on the modal window that comes up next, once a modal loop runs
