@@ -4,21 +4,15 @@
 // has no year-end calibration and no free accumulators.
 #pragma once
 
-#include "model.h"
-#include "working_values.h"
+#include "revision_model.h"
 
 namespace nuv::nuviv::r1 {
 
-class NuvivModel : public Model {
+class NuvivModel : public RevisionModel {
  public:
+  NuvivModel();
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
-
-  // The working values of the latest call, for inspection by tests.
-  const WorkingValues& LastWorkingValues() const { return w_; }
-
- private:
-  WorkingValues w_;
 };
 
 // Table access of this revision, exposed for the tests of the load and store mapping.

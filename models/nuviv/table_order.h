@@ -6,11 +6,12 @@
 
 namespace nuv::nuviv {
 
-template <std::size_t N>
-constexpr bool InTableOrder(const int (&index)[N], int first, int count) {
+// `slots` is a list of entries with an `index` into one table.
+template <class Slot, std::size_t N>
+constexpr bool InTableOrder(const Slot (&slots)[N], int first, int count) {
   if (static_cast<int>(N) != count) return false;
   for (std::size_t i = 0; i < N; ++i)
-    if (index[i] != first + static_cast<int>(i)) return false;
+    if (slots[i].index != first + static_cast<int>(i)) return false;
   return true;
 }
 
