@@ -2,7 +2,6 @@
 
 #include "equations.h"
 #include "nuviv.h"
-#include "table_order.h"
 #include "vocabulary_r1.h"
 
 namespace nuv::nuviv::r1 {
@@ -14,12 +13,8 @@ constexpr StateSlot kStates[] = {NUVIV_R1_STATES(NUVIV_STATE_SLOT)};
 constexpr Slot kParams[] = {NUVIV_R1_PARAMS(NUVIV_PARAM_SLOT)};
 constexpr Slot kProcesses[] = {NUVIV_R1_PROCESSES(NUVIV_PROCESS_SLOT)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
-static_assert(InTableOrder(kStates, 1, kNumStates));
-static_assert(InTableOrder(kDrivers, 1, kNumDrivers));
-static_assert(InTableOrder(kParams, 1, kNumParams));
-static_assert(InTableOrder(kProcesses, kNumStates + 1, kNumModelProcesses));
-
 constexpr RevisionTables kTables{Revision::kFirst, kDrivers, kStates, kParams, kProcesses, kEfforts};
+static_assert(CoversTables(kTables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
 
 }  // namespace
 

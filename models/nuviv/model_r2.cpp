@@ -4,7 +4,6 @@
 
 #include "equations.h"
 #include "nuviv.h"
-#include "table_order.h"
 #include "vocabulary_r2.h"
 
 namespace nuv::nuviv::r2 {
@@ -16,12 +15,8 @@ constexpr StateSlot kStates[] = {NUVIV_R2_STATES(NUVIV_STATE_SLOT)};
 constexpr Slot kParams[] = {NUVIV_R2_PARAMS(NUVIV_PARAM_SLOT)};
 constexpr Slot kProcesses[] = {NUVIV_R2_PROCESSES(NUVIV_PROCESS_SLOT)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
-static_assert(InTableOrder(kStates, 1, kNumStates));
-static_assert(InTableOrder(kDrivers, 1, kNumDrivers));
-static_assert(InTableOrder(kParams, 1, kNumParams));
-static_assert(InTableOrder(kProcesses, kNumStates + 1, kNumModelProcesses));
-
 constexpr RevisionTables kTables{Revision::kSecond, kDrivers, kStates, kParams, kProcesses, kEfforts};
+static_assert(CoversTables(kTables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
 
 void StoreCalibratedParameters(paramarray& par, const WorkingValues& w) {
 #define NUVIV_STORE(s) par[pa::s].value = w.s;

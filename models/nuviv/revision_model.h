@@ -5,6 +5,7 @@
 // are in scope) and adds its own steps around BeginCall and FinishCall.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "model.h"
@@ -43,6 +44,23 @@ struct RevisionTables {
   std::span<const Slot> processes;
   std::span<const Slot> efforts;
 };
+
+// `slots` walk one table entry by entry, in table order, from entry `first` on.
+template <class S>
+constexpr bool InTableOrder(std::span<const S> slots, int first, int count) {
+  if (static_cast<int>(slots.size()) != count) return false;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].index != first + static_cast<int>(i)) return false;
+  return true;
+}
+
+// The lists cover the revision's tables exactly and in table order (the model
+// processes follow the states' derived processes), so that loading and storing
+// by list cannot shift. Checked at compile time by each revision.
+constexpr bool CoversTables(const RevisionTables& t, int states, int drivers, int params, int modelProcesses) {
+  return InTableOrder(t.states, 1, states) && InTableOrder(t.drivers, 1, drivers) &&
+         InTableOrder(t.params, 1, params) && InTableOrder(t.processes, states + 1, modelProcesses);
+}
 
 // Drivers, states and parameters into the working values.
 void LoadFromTables(const RevisionTables& t, const DerivCall& c, WorkingValues& w);
