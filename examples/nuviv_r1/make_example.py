@@ -20,9 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def load_second_revision_generator():
     path = os.path.join(HERE, os.pardir, "nuviv_r2", "make_example.py")
-    spec = importlib.util.spec_from_file_location("nuviv_r2_example", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("nuviv_r2_example", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -388,7 +388,7 @@ void TFmShellMain::BuildWindows() {
   };
   FmDisplay->chooseFile = [this] {
     std::string name = FmDisplay->DisplayFile;
-    if (d_.OpenFile(OpenOutputFileSpec(), name)) {
+    if (d_.OpenFile(OpenOutputFileSetup(), name)) {
       FmDisplay->DisplayFile = name;
       FmDisplay->ReloadPending = true;
     }
@@ -474,7 +474,7 @@ void TFmShellMain::ChooseParamFile(From from) {
   auto choose = [&] {
     std::string name = s_.parFileName;
     if (from == From::Box) name = S(EdParamFile->text());
-    else d_.OpenFile(OpenParamFileSpec(), name);
+    else d_.OpenFile(OpenParamFileSetup(), name);
     TakeParamFile(name);
   };
   if (from == From::Box) BoxLeave(choose);
@@ -533,7 +533,7 @@ void TFmShellMain::ChooseDriverFile(From from) {
   auto choose = [&] {
     std::string name = s_.drvFileName;
     if (from == From::Box) name = S(EdDriverFile->text());
-    else d_.OpenFile(OpenDriverFileSpec(), name);
+    else d_.OpenFile(OpenDriverFileSetup(), name);
     TakeDriverFile(name);
   };
   if (from == From::Box) BoxLeave(choose);
@@ -565,10 +565,10 @@ void TFmShellMain::ChooseOutputFile(From from) {
     if (from == From::Box) {
       name = S(EdOutputFile->text());
     } else {
-      FileDialogSpec spec = SaveOutputFileSpec();
+      FileDialogSetup setup = SaveOutputFileSetup();
       // The multi-species window asks its own overwrite question.
-      if (species_) spec.overwritePrompt = false;
-      d_.SaveFile(spec, name);
+      if (species_) setup.overwritePrompt = false;
+      d_.SaveFile(setup, name);
     }
     TakeOutputFile(name);
   };
@@ -641,7 +641,7 @@ void TFmShellMain::MISaveClick() {
 void TFmShellMain::MISaveAsClick() {
   Handler([&] {
     std::string name = s_.parFileName;
-    if (!d_.SaveFile(SaveParamFileSpec(), name)) return;
+    if (!d_.SaveFile(SaveParamFileSetup(), name)) return;
     // The name changes once the file is written, so a failed write leaves the
     // previous file in use.
     s_.WriteParams(name);
@@ -660,7 +660,7 @@ void TFmShellMain::MIExitClick() {
       if (a == Answer::Cancel) return;
       if (a == Answer::Yes) {
         std::string name = s_.parFileName;
-        if (!d_.SaveFile(SaveParamFileSpec(), name)) return;
+        if (!d_.SaveFile(SaveParamFileSetup(), name)) return;
         s_.WriteParams(name);
         s_.parFileName = name;
       }
@@ -771,7 +771,7 @@ void TFmShellMain::MIFromFileClick() {
 #ifdef NUV_HAVE_DISPLAY
     if (!FmDisplay->DisplayFile.empty()) name = FmDisplay->DisplayFile;
 #endif
-    if (!d_.OpenFile(OpenOutputFileSpec(), name)) return;
+    if (!d_.OpenFile(OpenOutputFileSetup(), name)) return;
 #ifdef NUV_HAVE_DISPLAY
     if (!name.empty()) FmDisplay->DisplayFile = name;
     FmDisplay->ReloadPending = true;

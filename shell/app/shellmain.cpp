@@ -28,8 +28,8 @@ class UnattendedDialogs : public UiDialogs {
     std::cerr << text << "\n";
     return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? Answer::Ok : Answer::No;
   }
-  bool OpenFile(const FileDialogSpec&, std::string&) override { return false; }
-  bool SaveFile(const FileDialogSpec&, std::string&) override { return false; }
+  bool OpenFile(const FileDialogSetup&, std::string&) override { return false; }
+  bool SaveFile(const FileDialogSetup&, std::string&) override { return false; }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
 

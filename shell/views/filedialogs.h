@@ -5,27 +5,27 @@
 
 namespace nuv {
 
-inline FileDialogSpec OpenParamFileSpec() {
+inline FileDialogSetup OpenParamFileSetup() {
   return {"Choose Parameter File", "Parameter FIles (*.par)|*.par|All Files|*.*", "par",
           /*mustExist*/ true, /*createPrompt*/ true, /*overwritePrompt*/ false};
 }
-inline FileDialogSpec SaveParamFileSpec() {
+inline FileDialogSetup SaveParamFileSetup() {
   return {"Save Parameter File", "Parameter Files (*.par)|*.par|All Files|*.*", "", false, false,
           true};
 }
-inline FileDialogSpec OpenDriverFileSpec() {
+inline FileDialogSetup OpenDriverFileSetup() {
   return {"Open Driver File", "Driver files (*.drr)|*.drr|All files|*.*", "drr", false, false,
           false};
 }
-inline FileDialogSpec SaveDriverFileSpec() {
+inline FileDialogSetup SaveDriverFileSetup() {
   return {"Save Driver File as", "Driver Files (*.drr)|*.drr|All Files (*.*)|*.*", "", false,
           false, false};
 }
-inline FileDialogSpec SaveOutputFileSpec() {
+inline FileDialogSetup SaveOutputFileSetup() {
   return {"Save Output File as", "Output Files (*.out)|*.out|All Files (*.*)|*.*", "out", false,
           false, true};
 }
-inline FileDialogSpec OpenOutputFileSpec() {
+inline FileDialogSetup OpenOutputFileSetup() {
   return {"Open Output File", "Output Files (*.out)|*.out|All Files (*.*)|*.*", "", true, false,
           false};
 }

@@ -101,7 +101,7 @@ void TFmNote::BtnChooseClick() {
 
 void TFmNote::SaveDriverFile() {
   std::string name = s_.drvFileName;
-  if (!d_.SaveFile(SaveDriverFileSpec(), name)) return;
+  if (!d_.SaveFile(SaveDriverFileSetup(), name)) return;
   s_.drvFileName = name;
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (!out) throw EInOutError("Cannot create file \"" + name + "\".");

@@ -21,7 +21,7 @@ class ScriptedDialogs : public UiDialogs {
   };
   struct FileAsked {
     bool save;
-    FileDialogSpec spec;
+    FileDialogSetup setup;
     std::string startName;
   };
 
@@ -35,11 +35,11 @@ class ScriptedDialogs : public UiDialogs {
     return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? Answer::Ok
                                                                         : Answer::Yes;
   }
-  bool OpenFile(const FileDialogSpec& spec, std::string& name) override {
-    return File(false, spec, name);
+  bool OpenFile(const FileDialogSetup& setup, std::string& name) override {
+    return File(false, setup, name);
   }
-  bool SaveFile(const FileDialogSpec& spec, std::string& name) override {
-    return File(true, spec, name);
+  bool SaveFile(const FileDialogSetup& setup, std::string& name) override {
+    return File(true, setup, name);
   }
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override {
@@ -71,8 +71,8 @@ class ScriptedDialogs : public UiDialogs {
   std::deque<std::string> inputAnswers;
 
  private:
-  bool File(bool save, const FileDialogSpec& spec, std::string& name) {
-    files.push_back({save, spec, name});
+  bool File(bool save, const FileDialogSetup& setup, std::string& name) {
+    files.push_back({save, setup, name});
     if (fileAnswers.empty()) return false;
     std::string chosen = fileAnswers.front();
     fileAnswers.pop_front();

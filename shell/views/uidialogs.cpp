@@ -73,18 +73,18 @@ Answer UiDialogs::Message(const std::string& text, MsgType type, MsgButtons butt
   }
 }
 
-bool UiDialogs::OpenFile(const FileDialogSpec& spec, std::string& name) {
+bool UiDialogs::OpenFile(const FileDialogSetup& setup, std::string& name) {
   for (;;) {
-    QFileDialog d(parent_, Q(spec.title), StartFolder(name), Q(QtFilter(spec.filter)));
+    QFileDialog d(parent_, Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
     d.setAcceptMode(QFileDialog::AcceptOpen);
     // A file that does not exist yet can be named only when the dialog offers
     // to create it.
-    d.setFileMode(spec.createPrompt || !spec.mustExist ? QFileDialog::AnyFile
+    d.setFileMode(setup.createPrompt || !setup.mustExist ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
-    if (!spec.defaultExt.empty()) d.setDefaultSuffix(Q(spec.defaultExt));
+    if (!setup.defaultExt.empty()) d.setDefaultSuffix(Q(setup.defaultExt));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-    const std::string chosen = WithExtension(d.selectedFiles().first(), spec.defaultExt);
-    if (spec.createPrompt && !QFileInfo::exists(Q(chosen))) {
+    const std::string chosen = WithExtension(d.selectedFiles().first(), setup.defaultExt);
+    if (setup.createPrompt && !QFileInfo::exists(Q(chosen))) {
       const std::string ask = chosen + "\nThis file does not exist.\nDo you want to create it?";
       if (Message(ask, MsgType::Confirmation, MsgButtons::YesNo) != Answer::Yes) continue;
     }
@@ -93,17 +93,17 @@ bool UiDialogs::OpenFile(const FileDialogSpec& spec, std::string& name) {
   }
 }
 
-bool UiDialogs::SaveFile(const FileDialogSpec& spec, std::string& name) {
+bool UiDialogs::SaveFile(const FileDialogSetup& setup, std::string& name) {
   for (;;) {
-    QFileDialog d(parent_, Q(spec.title), StartFolder(name), Q(QtFilter(spec.filter)));
+    QFileDialog d(parent_, Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     // The overwrite question is asked through Message so that it is one of ours.
     d.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!spec.defaultExt.empty()) d.setDefaultSuffix(Q(spec.defaultExt));
+    if (!setup.defaultExt.empty()) d.setDefaultSuffix(Q(setup.defaultExt));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-    const std::string chosen = WithExtension(d.selectedFiles().first(), spec.defaultExt);
-    if (spec.overwritePrompt && QFileInfo::exists(Q(chosen))) {
+    const std::string chosen = WithExtension(d.selectedFiles().first(), setup.defaultExt);
+    if (setup.overwritePrompt && QFileInfo::exists(Q(chosen))) {
       const std::string ask = chosen + " already exists.\nDo you want to replace it?";
       if (Message(ask, MsgType::Warning, MsgButtons::YesNo) != Answer::Yes) continue;
     }

@@ -15,7 +15,7 @@ namespace nuv {
 // One file dialog: title, filter in the "Text|pattern|Text|pattern" form the
 // programs state their filters in, default extension (without the point) and
 // the prompts it makes.
-struct FileDialogSpec {
+struct FileDialogSetup {
   std::string title;
   std::string filter;
   std::string defaultExt;
@@ -33,9 +33,9 @@ class UiDialogs : public Dialogs {
 
   // The open dialog, starting on `name` (its folder, else the current directory).
   // On OK `name` receives the chosen file and true comes back; Cancel leaves it.
-  virtual bool OpenFile(const FileDialogSpec& spec, std::string& name);
+  virtual bool OpenFile(const FileDialogSetup& setup, std::string& name);
   // The save dialog, likewise.
-  virtual bool SaveFile(const FileDialogSpec& spec, std::string& name);
+  virtual bool SaveFile(const FileDialogSetup& setup, std::string& name);
   // The one-line input box: true with the text on OK.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value);

@@ -95,9 +95,9 @@ TEST_F(MainWindowTest, ParameterFileChoices) {
   dialogs.fileAnswers = {Path("new.par")};
   w.ChooseParamFile(TFmShellMain::From::Dialog);
   ASSERT_EQ(dialogs.files.size(), 1u);
-  EXPECT_EQ(dialogs.files[0].spec.title, "Choose Parameter File");
-  EXPECT_EQ(dialogs.files[0].spec.filter, "Parameter FIles (*.par)|*.par|All Files|*.*");
-  EXPECT_TRUE(dialogs.files[0].spec.createPrompt);
+  EXPECT_EQ(dialogs.files[0].setup.title, "Choose Parameter File");
+  EXPECT_EQ(dialogs.files[0].setup.filter, "Parameter FIles (*.par)|*.par|All Files|*.*");
+  EXPECT_TRUE(dialogs.files[0].setup.createPrompt);
   EXPECT_TRUE(session.NewParamFile);
   EXPECT_FALSE(ReadAll(Path("new.par")).empty());
   EXPECT_TRUE(dialogs.messages.empty());
@@ -141,15 +141,15 @@ TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {
   session.md.drive[1].value = 3;
   dialogs.fileAnswers = {Path("new.drr")};
   w.ChooseDriverFile(TFmShellMain::From::Dialog);
-  EXPECT_EQ(dialogs.files[0].spec.title, "Open Driver File");
+  EXPECT_EQ(dialogs.files[0].setup.title, "Open Driver File");
   EXPECT_TRUE(session.NewDriverFile);
   EXPECT_EQ(session.md.drive[1].value, 0);
   EXPECT_EQ(session.drvFileName, Path("new.drr"));
   EXPECT_EQ(ReadAll(Path("new.drr")).substr(0, 6), "Time, ");
   // The output file's dialog asks before overwriting; Cancel keeps the name.
   w.ChooseOutputFile(TFmShellMain::From::Dialog);
-  EXPECT_EQ(dialogs.files[1].spec.title, "Save Output File as");
-  EXPECT_TRUE(dialogs.files[1].spec.overwritePrompt);
+  EXPECT_EQ(dialogs.files[1].setup.title, "Save Output File as");
+  EXPECT_TRUE(dialogs.files[1].setup.overwritePrompt);
   EXPECT_TRUE(session.outFileName.empty());
 }
 
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
   w.MIExitClick();
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Save parameter file before exiting?"});
   EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNoCancel);
-  EXPECT_EQ(dialogs.files.back().spec.title, "Save Parameter File");
+  EXPECT_EQ(dialogs.files.back().setup.title, "Save Parameter File");
   EXPECT_EQ(closed.count(), 0);
   EXPECT_EQ(ReadAll(Path("p.par")), before);
   // Cancel stays too; Yes with a name writes and closes.

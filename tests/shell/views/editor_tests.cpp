@@ -300,7 +300,7 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
   EXPECT_EQ(dialogs.messages[0].type, MsgType::Warning);
   EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNo);
   ASSERT_EQ(dialogs.files.size(), 1u);
-  EXPECT_EQ(dialogs.files[0].spec.title, "Save Driver File as");
+  EXPECT_EQ(dialogs.files[0].setup.title, "Save Driver File as");
   EXPECT_EQ(dialogs.files[0].startName, Path("d.drr"));
   EXPECT_EQ(session.drvFileName, saved);
   EXPECT_FALSE(session.NewDriverFile);
