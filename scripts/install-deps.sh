@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqcustomplot-dev libgl-dev
   xvfb xauth python3 fonts-dejavu-core
+  libcli11-dev libboost-dev libnlopt-cxx-dev libeigen3-dev
+  slurmctld slurmd slurm-client munge
 )
 missing=()
 for p in "${packages[@]}"; do
