@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "display.h"
+#include "fitdialog.h"
 #include "numfmt.h"
 #include "paramlist.h"
 #include "session.h"
@@ -47,6 +48,9 @@ TCalibrationPanel::TCalibrationPanel(TDataForm& display) : QWidget(&display), di
   btnRun_ = new QPushButton("Run", this);
   btnRun_->setAutoDefault(false);
   grid->addWidget(btnRun_, kSlots + 1, 0, 1, 2);
+  btnFit_ = new QPushButton("Fit...", this);
+  btnFit_->setAutoDefault(false);
+  grid->addWidget(btnFit_, kSlots + 2, 0, 1, 2);
   // Each box mirrors its twin in the reload dialog through the display's hooks;
   // only the user's clicks travel, so the two never call each other back.
   connect(cbParams_, &QCheckBox::clicked, this, [this](bool on) {
@@ -56,9 +60,13 @@ TCalibrationPanel::TCalibrationPanel(TDataForm& display) : QWidget(&display), di
     if (display_.reloadStatesClicked) display_.reloadStatesClicked(on);
   });
   connect(btnRun_, &QPushButton::clicked, this, [this] { RunClick(); });
+  fit_ = std::make_unique<TFitAction>(display_, *this);
+  connect(btnFit_, &QPushButton::clicked, this, [this] { fit_->Run(); });
 
   picker_ = new TFmParamList(*this, display_.dialogs(), &display_);
 }
+
+TCalibrationPanel::~TCalibrationPanel() = default;
 
 std::string TCalibrationPanel::SlotCaption(int n) const {
   return lblPar_[n - 1]->text().toStdString();

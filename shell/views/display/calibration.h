@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QPushButton;
 namespace nuv {
 
 class TDataForm;
+class TFitAction;
 class TFmParamList;
 
 // A label that reports a mouse click.
@@ -34,6 +36,7 @@ class TCalibrationPanel : public QWidget {
  public:
   static constexpr int kSlots = 4;
   explicit TCalibrationPanel(TDataForm& display);
+  ~TCalibrationPanel() override;
 
   // Slot n (1..4): the label's caption, the edit and whether it is enabled.
   std::string SlotCaption(int n) const;
@@ -43,6 +46,9 @@ class TCalibrationPanel : public QWidget {
   QCheckBox* StatesBox() const { return cbStates_; }
   QPushButton* RunButton() const { return btnRun_; }
   TFmParamList* Picker() const { return picker_; }
+  // "Fit...": fits the pinned parameters to observed series.
+  QPushButton* FitButton() const { return btnFit_; }
+  TFitAction& Fitting() { return *fit_; }
 
   // A click on slot n's label: the picker opens modally for that slot.
   void OpenPicker(int n);
@@ -65,6 +71,8 @@ class TCalibrationPanel : public QWidget {
   QCheckBox* cbParams_ = nullptr;
   QCheckBox* cbStates_ = nullptr;
   QPushButton* btnRun_ = nullptr;
+  QPushButton* btnFit_ = nullptr;
+  std::unique_ptr<TFitAction> fit_;
   TFmParamList* picker_ = nullptr;
   bool storing_ = false;
 };

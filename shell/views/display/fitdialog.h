@@ -1,0 +1,102 @@
+// "Fit..." of the calibration panel: fits the pinned parameters to observed
+// series (the driver file's own observed series, or a CSV file), in the
+// background with a progress window and Cancel, shows the estimates and offers
+// to take them into the panel's slots and the parameter table.
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fit.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace nuv {
+
+class Dialogs;
+struct Session;
+class TCalibrationPanel;
+class TDataForm;
+
+// What the fit dialog asks for.
+struct FitRequest {
+  std::vector<fit::FreeSpec> free;
+  std::string csvFile;                   // empty: the driver file's observed series
+  std::vector<fit::DriverPair> pairs;
+  fit::Method method = fit::Method::Bobyqa;
+  int maxRuns = 500;
+};
+
+// Bounds per pinned parameter (remembered per parameter for the next fit) and
+// where the observations come from.
+class TDlgFit : public QDialog {
+  Q_OBJECT
+ public:
+  TDlgFit(Session& s, Dialogs& d, QWidget* parent = nullptr);
+
+  // The table lists these parameters with their present values and bounds.
+  void Prepare(const std::vector<std::string>& symbols);
+  // The request from the controls; false after a warning when a bound is not a
+  // number, a low bound is not below its high bound or no observation is chosen.
+  // Remembers the bounds.
+  bool Collect(FitRequest& r);
+  void BrowseClick();
+
+  QTableWidget* Bounds;
+  QRadioButton *RbDriverSeries, *RbCsv;
+  std::vector<std::pair<std::string, QComboBox*>> PairBoxes;  // observed driver symbol, output column
+  QLineEdit* EdCsv;
+  QPushButton* BtnBrowse;
+  QComboBox* CbMethod;
+
+ private:
+  Session& s_;
+  Dialogs& d_;
+  std::map<std::string, std::pair<double, double>> remembered_;
+};
+
+// The table of estimates with "Take Values" and "Close".
+class TDlgFitResult : public QDialog {
+  Q_OBJECT
+ public:
+  TDlgFitResult(const fit::FitResult& r, QWidget* parent = nullptr);
+  QTableWidget* Table;
+  QLabel* Summary;
+  QPushButton *BtnTake, *BtnClose;
+};
+
+// The whole "Fit..." action of a panel.
+class TFitAction {
+ public:
+  TFitAction(TDataForm& display, TCalibrationPanel& panel);
+  ~TFitAction();
+
+  // The pinned parameters (none: a warning), the dialog, the fit, the offer.
+  void Run();
+
+  // Steps a test may replace: asking for the request (the dialog by default)
+  // and offering the result (true takes the values).
+  std::function<bool(TDlgFit&, FitRequest&)> ask;
+  std::function<bool(const fit::FitResult&)> offer;
+  // The last fit's outcome, for tests.
+  bool lastCancelled = false;
+
+ private:
+  // Runs the fit on a worker thread while a progress window with Cancel shows
+  // the runs done and the best cost. False when it failed (message shown) or was cancelled.
+  bool FitInBackground(const FitRequest& req, fit::FitResult& result);
+
+  TDataForm& display_;
+  TCalibrationPanel& panel_;
+  TDlgFit* dialog_;
+};
+
+}  // namespace nuv

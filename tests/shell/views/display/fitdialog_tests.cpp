@@ -1,0 +1,108 @@
+// "Fit..." on the calibration panel of nuv2005d: the pinned parameters are
+// fitted to a CSV file of observations and taken into the parameter table.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "calibration.h"
+#include "display.h"
+#include "displayfixture.h"
+#include "fitdialog.h"
+#include "fitfixture.h"
+#include "numfmt.h"
+
+namespace nuv::testing {
+namespace {
+
+using fit::testing::EveryNth;
+using fit::testing::ExampleForest;
+using fit::testing::MakeObservations;
+using fit::testing::Nuv2005dProgram;
+using fit::testing::TempDir;
+
+struct FitActionTest : ::testing::Test {
+  void SetUp() override {
+    App();
+    session = std::make_unique<Session>(Nuv2005dProgram());
+    session->Define();
+    session->parFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.par";
+    session->ReadParams(session->parFileName);
+    session->drvFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.drr";
+    session->times.StopTime = 365;
+    form = std::make_unique<TDataForm>(*session, dialogs);
+    panel = form->Panel();
+  }
+
+  RecordingDialogs dialogs;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<TDataForm> form;
+  TCalibrationPanel* panel = nullptr;
+  TempDir dir;
+};
+
+TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
+  const auto obs = MakeObservations(ExampleForest(365), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass", "N: Biomass"},
+                                    EveryNth(20, 360, 20), dir.File("obs.csv"));
+  ASSERT_TRUE(panel->Pin(1, "ggc"));
+  ASSERT_TRUE(panel->Pin(2, "ma"));
+  TFitAction& action = panel->Fitting();
+  std::vector<std::string> boundsShown;
+  action.ask = [&](TDlgFit& dlg, FitRequest& req) {
+    for (int r = 0; r < dlg.Bounds->rowCount(); ++r)
+      boundsShown.push_back(dlg.Bounds->item(r, 0)->text().toStdString() + " " +
+                            dlg.Bounds->item(r, 2)->text().toStdString() + " " +
+                            dlg.Bounds->item(r, 3)->text().toStdString());
+    dlg.Bounds->item(1, 2)->setText("0.001");
+    dlg.RbCsv->setChecked(true);
+    dlg.EdCsv->setText(QString::fromStdString(obs));
+    return dlg.Collect(req);
+  };
+  double offered = 0;
+  action.offer = [&](const fit::FitResult& r) {
+    offered = r.estimates[0].value;
+    TDlgFitResult shown(r);
+    EXPECT_EQ(shown.Table->item(0, 0)->text(), "ggc");
+    return true;
+  };
+  panel->FitButton()->click();
+  EXPECT_EQ(boundsShown, (std::vector<std::string>{"ggc 0.225 0.9", "ma 0.0015 0.006"}));
+  ModelData& md = session->md;
+  EXPECT_NEAR(md.par[md.FindSymbol(kParamSymbol, "ggc")].value, 0.5, 1e-4 * 0.5);
+  EXPECT_NEAR(md.par[md.FindSymbol(kParamSymbol, "ma")].value, 0.0025, 1e-4 * 0.0025);
+  EXPECT_EQ(offered, md.par[md.FindSymbol(kParamSymbol, "ggc")].value);
+  EXPECT_TRUE(session->ParamsChanged);
+  EXPECT_EQ(panel->SlotEdit(1)->text().toStdString(), FloatToStr(offered));
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts()[0];
+
+  // The bounds chosen are offered again at the next fit; Close keeps the table.
+  boundsShown.clear();
+  action.ask = [&](TDlgFit& dlg, FitRequest&) {
+    boundsShown.push_back(dlg.Bounds->item(1, 2)->text().toStdString());
+    return false;
+  };
+  panel->FitButton()->click();
+  EXPECT_EQ(boundsShown, std::vector<std::string>{"0.001"});
+}
+
+TEST_F(FitActionTest, NeedsPinnedParametersAndReadableObservations) {
+  panel->FitButton()->click();
+  ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"Pin the parameters to fit to the calibration panel first"});
+  ASSERT_TRUE(panel->Pin(1, "ggc"));
+  const auto bad = dir.Write("obs.csv", "time,C: Biomass\n10,x\n");
+  panel->Fitting().ask = [&](TDlgFit& dlg, FitRequest& req) {
+    EXPECT_FALSE(dlg.RbDriverSeries->isEnabled());  // nuv2005d has no observed driver series
+    EXPECT_FALSE(dlg.Collect(req));                  // no file chosen yet
+    dlg.EdCsv->setText(QString::fromStdString(bad));
+    return dlg.Collect(req);
+  };
+  panel->Fitting().offer = [](const fit::FitResult&) -> bool { throw std::logic_error("no result expected"); };
+  panel->FitButton()->click();
+  ASSERT_EQ(dialogs.shown.size(), 3u);
+  EXPECT_EQ(dialogs.shown[1].text, "Choose the file of observations");
+  EXPECT_EQ(dialogs.shown[2].text, bad + ", line 2, column 'C: Biomass': 'x' is not a number");
+  EXPECT_FALSE(session->ParamsChanged);
+}
+
+}  // namespace
+}  // namespace nuv::testing
