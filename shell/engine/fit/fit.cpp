@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <nlopt.hpp>
-#include <thread>
 
 #include "numfmt.h"
 
@@ -153,20 +152,6 @@ class Search {
   std::exception_ptr error_;
 };
 
-// Runs the tasks over the runners, one thread per runner.
-void RunSpread(std::vector<std::unique_ptr<ModelRunner>>& runners, const std::vector<std::vector<double>>& tasks,
-               std::vector<RunValues>& results) {
-  results.assign(tasks.size(), {});
-  std::atomic<size_t> next{0};
-  auto work = [&](ModelRunner& r) {
-    for (size_t i = next++; i < tasks.size(); i = next++) results[i] = r.Run(tasks[i]);
-  };
-  std::vector<std::thread> threads;
-  for (size_t k = 1; k < runners.size(); ++k) threads.emplace_back(work, std::ref(*runners[k]));
-  work(*runners[0]);
-  for (std::thread& t : threads) t.join();
-}
-
 // Standard errors, intervals, correlation and collinearity from the Jacobian of
 // the weighted residuals at the estimate.
 void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Observations& obs,
@@ -186,8 +171,7 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
     tasks.push_back(lo);
     tasks.push_back(hi);
   }
-  std::vector<RunValues> out;
-  RunSpread(runners, tasks, out);
+  const std::vector<RunValues> out = RunAll(runners, tasks);
   res.runs += static_cast<int>(tasks.size());
   for (const RunValues& v : out)
     if (!v.ok) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "runcontroller.h"
 
@@ -133,6 +134,20 @@ RunValues ModelRunner::Run(const std::vector<double>& values, bool wholeSeries) 
     v.message = "The run wrote no row for some observation times";
   }
   return v;
+}
+
+std::vector<RunValues> RunAll(std::vector<std::unique_ptr<ModelRunner>>& runners,
+                              const std::vector<std::vector<double>>& tasks) {
+  std::vector<RunValues> results(tasks.size());
+  std::atomic<size_t> next{0};
+  auto work = [&](ModelRunner& r) {
+    for (size_t i = next++; i < tasks.size(); i = next++) results[i] = r.Run(tasks[i]);
+  };
+  std::vector<std::thread> threads;
+  for (size_t k = 1; k < runners.size(); ++k) threads.emplace_back(work, std::ref(*runners[k]));
+  work(*runners[0]);
+  for (std::thread& t : threads) t.join();
+  return results;
 }
 
 }  // namespace nuv::fit

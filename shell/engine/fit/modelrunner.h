@@ -60,4 +60,10 @@ class ModelRunner {
   std::vector<size_t> firstPoint_; // per distinct time: its first point (+ one end entry)
 };
 
+// Runs every task (a vector of free parameter values) on the runners, one
+// thread per runner, each taking the next task when it is done; the results
+// come back in the order of the tasks.
+std::vector<RunValues> RunAll(std::vector<std::unique_ptr<ModelRunner>>& runners,
+                              const std::vector<std::vector<double>>& tasks);
+
 }  // namespace nuv::fit
