@@ -1,205 +1,42 @@
 #include "cli.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <optional>
+#include <CLI/CLI.hpp>
 #include <sstream>
 
-#include "numfmt.h"
-#include "runcontroller.h"
+#include "clicommon.h"
 #include "session.h"
-#include "stepchecks.h"
 
 namespace nuv {
 
 namespace {
 
-struct UsageError {
-  std::string message;
+// The subcommands, in the order the usage lists them. A new subcommand adds
+// its registration here.
+struct CommandEntry {
+  const char* name;
+  AddCommand add;
+};
+const CommandEntry kCommands[] = {
+    {"run", AddRunCommand},
 };
 
-// Messages of the core go to stderr; questions are answered No.
-class StderrDialogs : public Dialogs {
- public:
-  explicit StderrDialogs(std::ostream& err) : err_(err) {}
-  Answer Message(const std::string& text, MsgType, MsgButtons buttons) override {
-    err_ << text << "\n";
-    return buttons == MsgButtons::Ok ? Answer::Ok : Answer::No;
-  }
-
- private:
-  std::ostream& err_;
-};
-
-// A text progress bar on a terminal.
-class TerminalProgress : public RunObserver {
- public:
-  explicit TerminalProgress(std::ostream& err) : err_(err) {}
-  void Progress(Session&, int percent) override {
-    if (percent == last_) return;
-    last_ = percent;
-    const int filled = std::clamp(percent, 0, 100) / 2;
-    err_ << "\r[" << std::string(static_cast<size_t>(filled), '#')
-         << std::string(static_cast<size_t>(50 - filled), ' ') << "] " << percent << "%" << std::flush;
-  }
-  void RunEnded(Session&, const std::string&, bool) override {
-    if (last_ >= 0) err_ << "\n";
-  }
-
- private:
-  std::ostream& err_;
-  int last_ = -1;
-};
-
-struct Options {
-  std::string par, drr, out;
-  std::optional<double> start, stop, timeStep, discreteStep, outputStep, outputOffset, yearly,
-      steadyPercent;
-  std::optional<long long> errorMult, repeat, reset, checkEvery, species;
-  std::optional<uint64_t> seed;
-  bool endOnly = false, append = false, hold = false, quiet = false;
-};
-
-double NumberArg(const std::string& option, const std::string& text) {
-  double v;
-  if (!TryStrToFloat(text, v)) throw UsageError{option + ": '" + text + "' is not a number"};
-  return v;
+// The option a CLI11 message starts with ("--stop: 1 required TEXT missing").
+std::string LeadingOption(const std::string& what) {
+  const size_t colon = what.find(':');
+  return colon == std::string::npos ? what : what.substr(0, colon);
 }
 
-long long IntegerArg(const std::string& option, const std::string& text) {
-  long long v = 0;
-  const char* b = text.data();
-  const char* e = b + text.size();
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || p != e) throw UsageError{option + ": '" + text + "' is not a whole number"};
-  return v;
-}
-
-Options Parse(const std::vector<std::string>& args, const ShellVariant& v) {
-  Options o;
-  std::vector<std::string> files;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      return args[++i];
-    };
-    auto lacks = [&](bool missing) {
-      if (missing) throw UsageError{a + " is not available in this program"};
-    };
-    const bool sp = v.species();
-    if (a == "--start") o.start = NumberArg(a, value());
-    else if (a == "--stop") o.stop = NumberArg(a, value());
-    else if (a == "--time-step") o.timeStep = NumberArg(a, value());
-    else if (a == "--discrete-step") { lacks(sp); o.discreteStep = NumberArg(a, value()); }
-    else if (a == "--error-mult") { lacks(sp); o.errorMult = IntegerArg(a, value()); }
-    else if (a == "--output-step") { lacks(sp); o.outputStep = NumberArg(a, value()); }
-    else if (a == "--output-offset") { lacks(sp); o.outputOffset = NumberArg(a, value()); }
-    else if (a == "--end-only") { lacks(sp); o.endOnly = true; }
-    else if (a == "--yearly") { lacks(!v.hasYearlyOutput()); o.yearly = NumberArg(a, value()); }
-    else if (a == "--append") { lacks(sp); o.append = true; }
-    else if (a == "--repeat-drivers") { lacks(!v.hasSpecialRuns()); o.repeat = IntegerArg(a, value()); }
-    else if (a == "--reset-every") { lacks(!v.hasSpecialRuns()); o.reset = IntegerArg(a, value()); }
-    else if (a == "--hold") { lacks(!v.hasSpecialRuns()); o.hold = true; }
-    else if (a == "--steady-state") { lacks(!v.hasSpecialRuns()); o.steadyPercent = NumberArg(a, value()); }
-    else if (a == "--check-every") { lacks(!v.hasSpecialRuns()); o.checkEvery = IntegerArg(a, value()); }
-    else if (a == "--species") { lacks(!sp); o.species = IntegerArg(a, value()); }
-    else if (a == "--seed") {
-      const long long s = IntegerArg(a, value());
-      if (s < 0) throw UsageError{"--seed must not be negative"};
-      o.seed = static_cast<uint64_t>(s);
-    } else if (a == "--quiet") o.quiet = true;
-    else if (a.size() > 1 && a[0] == '-' && a[1] == '-') throw UsageError{"unknown option " + a};
-    else files.push_back(a);
+// CLI11's parse errors in the words of this command line.
+std::string ParseMessage(const CLI::ParseError& e, const std::vector<std::string>& args) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    for (size_t i = 1; i < args.size(); ++i)
+      if (e.what() != nullptr && std::string(e.what()).find(args[i]) != std::string::npos &&
+          args[i].size() > 1 && args[i][0] == '-')
+        return "unknown option " + args[i];
+    return e.what();
   }
-  if (files.size() != 3) throw UsageError{"run needs a parameter file, a driver file and an output file"};
-  o.par = files[0];
-  o.drr = files[1];
-  o.out = files[2];
-  return o;
-}
-
-// Run settings from the options, checked as the options dialog checks them.
-void Apply(const Options& o, Session& s) {
-  RunTimes& t = s.times;
-  if (o.start) t.StartTime = *o.start;
-  if (o.stop) t.StopTime = *o.stop;
-  for (const auto& [name, value] : {std::pair{"--start", t.StartTime}, std::pair{"--stop", t.StopTime}})
-    if (value < 0 || value != std::floor(value) || value > 9999999)
-      throw UsageError{std::string(name) + " must be a whole number from 0 to 9999999"};
-  if (!(t.StopTime > t.StartTime)) throw UsageError{"the stop time must be greater than the start time"};
-  t.PresentTime = t.StartTime;
-
-  TRunOptions& r = s.options.current;
-  const double h = o.timeStep.value_or(r.TimeStep);
-  if (!(h > 0)) throw UsageError{"--time-step must be greater than 0"};
-  if (s.variant.species()) {
-    if (h >= t.StopTime) throw UsageError{"Time Step must be less than Stop Time. Please reenter."};
-    r.TimeStep = h;
-    return;
-  }
-  r.TimeStep = h;
-  const double length = t.StopTime - t.StartTime;
-  try {
-    r.DiscreteStep = o.discreteStep.value_or(h);
-    if (o.discreteStep) CheckDiscreteStep(r.DiscreteStep, h, length);
-    r.OutputTimeStep = o.outputStep.value_or(h);
-    if (o.outputStep) CheckOutputStep(r.OutputTimeStep, h, length);
-  } catch (const EStepError& e) {
-    throw UsageError{e.what()};
-  }
-  if (o.outputOffset) {
-    if (*o.outputOffset != std::floor(*o.outputOffset))
-      throw UsageError{"Invalid output offset. --output-offset must be a whole number"};
-    try {
-      CheckOutputOffset(*o.outputOffset, t.StopTime);
-    } catch (const Exception& e) {
-      throw UsageError{std::string("Invalid output offset. ") + e.what()};
-    }
-    r.OutputOffset = *o.outputOffset;
-  }
-  if (o.errorMult) r.ErrorMult = static_cast<int32_t>(*o.errorMult);
-  r.OutEndOfRunOnly = o.endOnly;
-  if (o.yearly) {
-    r.OutputAnnual = true;
-    r.OutputDayOfYear = *o.yearly;
-  }
-  r.AppendOutput = o.append;
-  auto period = [](long long p, const char* name) {
-    if (p <= 0 || p > INT32_MAX) throw UsageError{std::string(name) + " must be a whole number greater than 0"};
-    return static_cast<int32_t>(p);
-  };
-  if (o.repeat) {
-    r.RepeatDrivers = true;
-    r.RepeatDriveTime = period(*o.repeat, "--repeat-drivers");
-  }
-  if (o.reset) {
-    r.ResetStates = true;
-    r.ResetStateTime = period(*o.reset, "--reset-every");
-  }
-  r.HoldStatesConstant = o.hold;
-  if (o.steadyPercent) {
-    if (!o.checkEvery) throw UsageError{"--steady-state needs --check-every"};
-    r.RunToSS = true;
-    r.SSCriteria = *o.steadyPercent / 100;
-  }
-  if (o.checkEvery) {
-    if (!o.steadyPercent) throw UsageError{"--check-every needs --steady-state"};
-    r.SSTime = period(*o.checkEvery, "--check-every");
-  }
-  r.NormalRun = !(r.RepeatDrivers || r.ResetStates || r.HoldStatesConstant || r.RunToSS);
-}
-
-bool IsTerminal(std::ostream& err) {
-  return &err == &std::cerr && isatty(fileno(stderr));
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return LeadingOption(e.what()) + " needs a value";
+  return e.what();
 }
 
 }  // namespace
@@ -239,8 +76,11 @@ std::string Usage(const ProgramInfo& p) {
 }
 
 bool IsCommandLine(const std::vector<std::string>& args) {
-  return !args.empty() && (args[0] == "run" || args[0] == "--help" || args[0] == "-h" ||
-                           args[0] == "--version");
+  if (args.empty()) return false;
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "--version") return true;
+  for (const CommandEntry& c : kCommands)
+    if (args[0] == c.name) return true;
+  return false;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& program,
@@ -249,62 +89,48 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     out << Usage(program);
     return args.empty() ? 2 : 0;
   }
-  Session s(program);
   if (args[0] == "--version") {
+    Session s(program);
     s.Define();
     out << program.name << " " << program.version << " (model " << s.md.ModelDef.modelname << " "
         << s.md.ModelDef.versionnumber << ")\n";
     return 0;
   }
-  if (args[0] != "run") {
+  if (!IsCommandLine(args)) {
     err << program.name << ": unknown command " << args[0] << "\n\n" << Usage(program);
     return 2;
   }
-  Options o;
+
+  CliContext ctx{program, out, err};
+  CLI::App app(program.name, program.name);
+  app.set_help_flag();
+  app.require_subcommand(1, 1);
+  std::vector<std::pair<CLI::App*, CommandAction>> actions;
+  for (const CommandEntry& c : kCommands) {
+    CommandAction action = c.add(app, ctx);
+    CLI::App* sub = app.get_subcommand(c.name);
+    sub->set_help_flag("-h,--help", "this help");
+    actions.emplace_back(sub, std::move(action));
+  }
   try {
-    o = Parse(args, program.variant);
-    if (o.species) {
-      if (*o.species < 1 || *o.species > 5) throw UsageError{"--species must be from 1 to 5"};
-      s.model->SetSpeciesCount(static_cast<int>(*o.species));
-    }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+    for (auto& [sub, action] : actions)
+      if (sub->parsed()) return action();
+  } catch (const CLI::CallForHelp&) {
+    // run keeps its own usage text; the other subcommands list their options.
+    const CLI::App* run = app.get_subcommand("run");
+    out << (run->parsed() ? Usage(program) : app.help());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << program.name << ": " << ParseMessage(e, args) << "\n\n" << Usage(program);
+    return 2;
   } catch (const UsageError& e) {
     err << program.name << ": " << e.message << "\n\n" << Usage(program);
     return 2;
   }
-
-  StderrDialogs dialogs(err);
-  s.dialogs = &dialogs;
-  s.Define();
-  try {
-    namespace fs = std::filesystem;
-    if (!fs::is_regular_file(o.par)) throw Exception("Cannot open parameter file " + o.par + ": file does not exist.");
-    if (!fs::is_regular_file(o.drr)) throw Exception(std::string(kDriverFileMissing) + " (" + o.drr + ")");
-    if (!s.ReadParams(o.par)) return 1;  // the reader has said why
-  } catch (const std::exception& e) {
-    err << e.what() << "\n";
-    return 1;
-  }
-  s.parFileName = o.par;
-  s.drvFileName = o.drr;
-  s.outFileName = o.out;
-  try {
-    Apply(o, s);
-  } catch (const UsageError& e) {
-    err << program.name << ": " << e.message << "\n";
-    return 2;
-  }
-
-  TerminalProgress progress(err);
-  const bool showProgress = !o.quiet && IsTerminal(err);
-  const RunResult r = MakeRun(s, showProgress ? &progress : nullptr, o.seed.value_or(ClockSeed()));
-  if (!r.ok) {
-    err << r.message << "\n";
-    return 1;
-  }
-  if (!o.quiet)
-    out << "Wrote " << r.rows << " rows to " << o.out << " (" << r.steps << " steps, run time "
-        << FloatToStr(s.times.RunTime, 5) << ")\n";
-  return 0;
+  return 2;
 }
 
 }  // namespace nuv

@@ -50,6 +50,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
        "Invalid output offset. Output offset is greater than simulation length. "},
       {{"--species", "2"}, "--species is not available in this program"},
       {{"--steady-state", "1"}, "--steady-state needs --check-every"},
+      {{"--stop"}, "--stop needs a value"},
+      {{"--seed", "-1"}, "--seed must not be negative"},
+      {{"extra.txt"}, "run needs a parameter file, a driver file and an output file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -1,0 +1,97 @@
+// PROGRAM run PAR DRR OUT [options]: one run without windows.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "clicommon.h"
+#include "clirunoptions.h"
+#include "numfmt.h"
+#include "runcontroller.h"
+
+namespace nuv {
+
+namespace {
+
+// The progress bar on a terminal, and the stop a signal asks for: the run ends
+// after the current step, as a cancel does in the window.
+class HeadlessObserver : public RunObserver {
+ public:
+  HeadlessObserver(std::ostream& err, bool showBar) : bar_(err), show_(showBar) {}
+  void Progress(Session& s, int percent) override {
+    if (StopOnSignals::StopRequested()) s.CancelRun = true;
+    if (show_) bar_.Draw(percent, std::to_string(percent) + "%");
+  }
+  void RunEnded(Session&, const std::string&, bool) override { bar_.Finish(); }
+
+ private:
+  TerminalBar bar_;
+  bool show_;
+};
+
+struct RunCommand {
+  explicit RunCommand(CliContext& c) : ctx(c) {}
+  CliContext& ctx;
+  RunArgs args;
+  std::vector<std::string> files;
+  CLI::App* sub = nullptr;
+
+  int Run() {
+    const ProgramInfo& program = ctx.program;
+    std::ostream& err = ctx.err;
+    Session s(program);
+    args.Check(program.variant);
+    if (files.size() != 3) throw UsageError{"run needs a parameter file, a driver file and an output file"};
+    args.ApplySpecies(s);
+    const std::string &par = files[0], &drr = files[1], &out = files[2];
+
+    StderrDialogs dialogs(err);
+    s.dialogs = &dialogs;
+    s.Define();
+    try {
+      namespace fs = std::filesystem;
+      if (!fs::is_regular_file(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
+      if (!fs::is_regular_file(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
+      if (!s.ReadParams(par)) return 1;  // the reader has said why
+    } catch (const std::exception& e) {
+      err << e.what() << "\n";
+      return 1;
+    }
+    s.parFileName = par;
+    s.drvFileName = drr;
+    s.outFileName = out;
+    try {
+      args.Apply(s);
+    } catch (const UsageError& e) {
+      err << program.name << ": " << e.message << "\n";
+      return 2;
+    }
+
+    StopOnSignals stop;
+    HeadlessObserver observer(err, !args.quiet && IsTerminal(err));
+    const RunResult r = MakeRun(s, &observer, args.seed.value_or(ClockSeed()));
+    if (!r.ok) {
+      err << r.message << "\n";
+      return 1;
+    }
+    if (r.cancelled) {
+      err << "Run stopped by a signal after time " << FloatToStr(s.times.RunTime, 5) << "; " << out
+          << " keeps the " << r.rows << " rows written.\n";
+      return 1;
+    }
+    if (!args.quiet)
+      ctx.out << "Wrote " << r.rows << " rows to " << out << " (" << r.steps << " steps, run time "
+              << FloatToStr(s.times.RunTime, 5) << ")\n";
+    return 0;
+  }
+};
+
+}  // namespace
+
+CommandAction AddRunCommand(CLI::App& app, CliContext& ctx) {
+  auto cmd = std::make_shared<RunCommand>(ctx);
+  cmd->sub = app.add_subcommand("run", "one run without windows");
+  cmd->sub->add_option("files", cmd->files, "PAR DRR OUT");
+  cmd->args.Add(*cmd->sub);
+  return [cmd] { return cmd->Run(); };
+}
+
+}  // namespace nuv

@@ -1,0 +1,170 @@
+#include "clirunoptions.h"
+
+#include <CLI/CLI.hpp>
+#include <climits>
+#include <cmath>
+
+#include "stepchecks.h"
+
+namespace nuv {
+
+void RunArgs::Add(CLI::App& sub) {
+  auto value = [&](Value& v, const char* help) { v.opt = sub.add_option(v.name, v.text, help); };
+  auto flag = [&](Flag& f, const char* help) { f.opt = sub.add_flag(f.name, f.on, help); };
+  value(start_, "start time");
+  value(stop_, "stop time");
+  value(timeStep_, "integrator time step");
+  value(discreteStep_, "discrete time step");
+  value(errorMult_, "error multiplier");
+  value(outputStep_, "output interval");
+  value(outputOffset_, "no interval output before this time");
+  flag(endOnly_, "output at the end of the run only");
+  value(yearly_, "output once a year, on this day of the year");
+  flag(append_, "append to the output file");
+  value(repeat_, "repeat the drivers every P time units");
+  value(reset_, "reset the reset-marked states every R time units");
+  flag(hold_, "hold the hold-marked states constant");
+  value(steady_, "stop at steady state: largest change in percent");
+  value(checkEvery_, "interval between steady-state checks");
+  value(species_, "number of species, 1 to 5");
+  value(seed_, "seed of the random generator");
+  flag(quiet_, "no progress bar");
+}
+
+void RunArgs::Check(const ShellVariant& v) {
+  const bool sp = v.species();
+  auto given = [](const auto& o) { return o.opt && o.opt->count() > 0; };
+  auto lacks = [&](const auto& o, bool missing) {
+    if (missing && given(o)) throw UsageError{std::string(o.name) + " is not available in this program"};
+  };
+  lacks(discreteStep_, sp);
+  lacks(errorMult_, sp);
+  lacks(outputStep_, sp);
+  lacks(outputOffset_, sp);
+  lacks(endOnly_, sp);
+  lacks(yearly_, !v.hasYearlyOutput());
+  lacks(append_, sp);
+  lacks(repeat_, !v.hasSpecialRuns());
+  lacks(reset_, !v.hasSpecialRuns());
+  lacks(hold_, !v.hasSpecialRuns());
+  lacks(steady_, !v.hasSpecialRuns());
+  lacks(checkEvery_, !v.hasSpecialRuns());
+  lacks(species_, !sp);
+
+  auto number = [&](const Value& o, std::optional<double>& to) {
+    if (given(o)) to = NumberArg(o.name, o.text);
+  };
+  auto integer = [&](const Value& o, std::optional<long long>& to) {
+    if (given(o)) to = IntegerArg(o.name, o.text);
+  };
+  number(start_, start);
+  number(stop_, stop);
+  number(timeStep_, timeStep);
+  number(discreteStep_, discreteStep);
+  integer(errorMult_, errorMult);
+  number(outputStep_, outputStep);
+  number(outputOffset_, outputOffset);
+  number(yearly_, yearly);
+  integer(repeat_, repeat);
+  integer(reset_, reset);
+  number(steady_, steadyPercent);
+  integer(checkEvery_, checkEvery);
+  integer(species_, species);
+  if (given(seed_)) {
+    const long long s = IntegerArg(seed_.name, seed_.text);
+    if (s < 0) throw UsageError{"--seed must not be negative"};
+    seed = static_cast<uint64_t>(s);
+  }
+  if (species && (*species < 1 || *species > 5)) throw UsageError{"--species must be from 1 to 5"};
+  quiet = quiet_.on;
+}
+
+void RunArgs::ApplySpecies(Session& s) const {
+  if (species) s.model->SetSpeciesCount(static_cast<int>(*species));
+}
+
+void RunArgs::Apply(Session& s) const {
+  RunTimes& t = s.times;
+  if (start) t.StartTime = *start;
+  if (stop) t.StopTime = *stop;
+  for (const auto& [name, value] : {std::pair{"--start", t.StartTime}, std::pair{"--stop", t.StopTime}})
+    if (value < 0 || value != std::floor(value) || value > 9999999)
+      throw UsageError{std::string(name) + " must be a whole number from 0 to 9999999"};
+  if (!(t.StopTime > t.StartTime)) throw UsageError{"the stop time must be greater than the start time"};
+  t.PresentTime = t.StartTime;
+
+  TRunOptions& r = s.options.current;
+  const double h = timeStep.value_or(r.TimeStep);
+  if (!(h > 0)) throw UsageError{"--time-step must be greater than 0"};
+  if (s.variant.species()) {
+    if (h >= t.StopTime) throw UsageError{"Time Step must be less than Stop Time. Please reenter."};
+    r.TimeStep = h;
+    return;
+  }
+  r.TimeStep = h;
+  const double length = t.StopTime - t.StartTime;
+  try {
+    r.DiscreteStep = discreteStep.value_or(h);
+    if (discreteStep) CheckDiscreteStep(r.DiscreteStep, h, length);
+    r.OutputTimeStep = outputStep.value_or(h);
+    if (outputStep) CheckOutputStep(r.OutputTimeStep, h, length);
+  } catch (const EStepError& e) {
+    throw UsageError{e.what()};
+  }
+  if (outputOffset) {
+    if (*outputOffset != std::floor(*outputOffset))
+      throw UsageError{"Invalid output offset. --output-offset must be a whole number"};
+    try {
+      CheckOutputOffset(*outputOffset, t.StopTime);
+    } catch (const Exception& e) {
+      throw UsageError{std::string("Invalid output offset. ") + e.what()};
+    }
+    r.OutputOffset = *outputOffset;
+  }
+  if (errorMult) r.ErrorMult = static_cast<int32_t>(*errorMult);
+  r.OutEndOfRunOnly = endOnly_.on;
+  if (yearly) {
+    r.OutputAnnual = true;
+    r.OutputDayOfYear = *yearly;
+  }
+  r.AppendOutput = append_.on;
+  auto period = [](long long p, const char* name) {
+    if (p <= 0 || p > INT32_MAX) throw UsageError{std::string(name) + " must be a whole number greater than 0"};
+    return static_cast<int32_t>(p);
+  };
+  if (repeat) {
+    r.RepeatDrivers = true;
+    r.RepeatDriveTime = period(*repeat, "--repeat-drivers");
+  }
+  if (reset) {
+    r.ResetStates = true;
+    r.ResetStateTime = period(*reset, "--reset-every");
+  }
+  r.HoldStatesConstant = hold_.on;
+  if (steadyPercent) {
+    if (!checkEvery) throw UsageError{"--steady-state needs --check-every"};
+    r.RunToSS = true;
+    r.SSCriteria = *steadyPercent / 100;
+  }
+  if (checkEvery) {
+    if (!steadyPercent) throw UsageError{"--check-every needs --steady-state"};
+    r.SSTime = period(*checkEvery, "--check-every");
+  }
+  r.NormalRun = !(r.RepeatDrivers || r.ResetStates || r.HoldStatesConstant || r.RunToSS);
+}
+
+std::vector<std::string> RunArgs::Given() const {
+  std::vector<std::string> args;
+  for (const Value* v : {&start_, &stop_, &timeStep_, &discreteStep_, &errorMult_, &outputStep_,
+                         &outputOffset_, &yearly_, &repeat_, &reset_, &steady_, &checkEvery_,
+                         &species_})
+    if (v->opt && v->opt->count() > 0) {
+      args.push_back(v->name);
+      args.push_back(v->text);
+    }
+  for (const Flag* f : {&endOnly_, &append_, &hold_})
+    if (f->on) args.push_back(f->name);
+  return args;
+}
+
+}  // namespace nuv

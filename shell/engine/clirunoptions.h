@@ -1,0 +1,64 @@
+// The run options of the command line, shared by `run` and `batch`: registered
+// on a subcommand, checked against the program's settings, applied to a session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clicommon.h"
+#include "session.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace nuv {
+
+class RunArgs {
+ public:
+  // Registers every run option on `sub`, those this program lacks as well (they
+  // are refused by Check with a message naming them).
+  void Add(CLI::App& sub);
+  // Converts the texts and refuses options the program does not have.
+  // Throws UsageError.
+  void Check(const ShellVariant& v);
+  // nuvspecies: the species count, before the model is defined.
+  void ApplySpecies(Session& s) const;
+  // Times and run settings, checked as the options dialog checks them.
+  // Throws UsageError.
+  void Apply(Session& s) const;
+  // The options as they were given, to repeat them on another command line.
+  std::vector<std::string> Given() const;
+
+  bool quiet = false;
+  std::optional<uint64_t> seed;
+
+ private:
+  struct Value {
+    explicit Value(const char* n) : name(n) {}
+    const char* name;
+    std::string text;
+    CLI::Option* opt = nullptr;
+  };
+  struct Flag {
+    explicit Flag(const char* n) : name(n) {}
+    const char* name;
+    bool on = false;
+    CLI::Option* opt = nullptr;
+  };
+  Value start_{"--start"}, stop_{"--stop"}, timeStep_{"--time-step"},
+      discreteStep_{"--discrete-step"}, errorMult_{"--error-mult"}, outputStep_{"--output-step"},
+      outputOffset_{"--output-offset"}, yearly_{"--yearly"}, repeat_{"--repeat-drivers"},
+      reset_{"--reset-every"}, steady_{"--steady-state"}, checkEvery_{"--check-every"},
+      species_{"--species"}, seed_{"--seed"};
+  Flag endOnly_{"--end-only"}, append_{"--append"}, hold_{"--hold"}, quiet_{"--quiet"};
+
+  std::optional<double> start, stop, timeStep, discreteStep, outputStep, outputOffset, yearly,
+      steadyPercent;
+  std::optional<long long> errorMult, repeat, reset, checkEvery, species;
+};
+
+}  // namespace nuv
