@@ -18,6 +18,7 @@ struct CommandEntry {
 };
 const CommandEntry kCommands[] = {
     {"run", AddRunCommand},
+    {"fit", AddFitCommand},
 };
 
 // The option a CLI11 message starts with ("--stop: 1 required TEXT missing").
@@ -48,6 +49,10 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << "                      opens the window\n"
     << "  " << p.name << " PAR DRR OUT          opens the window with these files\n"
     << "  " << p.name << " run PAR DRR OUT [options]\n"
+    << "  " << p.name << " fit PAR DRR --free NAME:LOW:HIGH ... (--observed OBS.csv | --pair DRIVER=COLUMN ...)\n"
+    << "      [run options] [--method bobyqa|neldermead|sbplx|global] [--weights sd|none] [--max-runs N]\n"
+    << "      [--seed S] [--jobs J] [--quiet] --out FITTED.par [--report REPORT.csv] [--plot FILE.png|.svg|.pdf]\n"
+    << "      (" << p.name << " fit --help lists them)\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
     << "  --start N             start time (default " << (v.species() ? 0 : 1) << ")\n"

@@ -81,6 +81,7 @@ using CommandAction = std::function<int()>;
 using AddCommand = CommandAction (*)(CLI::App& app, CliContext& ctx);
 
 CommandAction AddRunCommand(CLI::App& app, CliContext& ctx);
+CommandAction AddFitCommand(CLI::App& app, CliContext& ctx);
 
 
 }  // namespace nuv

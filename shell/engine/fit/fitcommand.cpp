@@ -16,6 +16,11 @@ struct UsageError {
   std::string message;
 };
 
+FitPlotter& Plotter() {
+  static FitPlotter plotter;
+  return plotter;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -30,6 +35,8 @@ std::pair<double, double> RunSpan(const Session& s) {
 }
 
 }  // namespace
+
+void SetFitPlotter(FitPlotter plotter) { Plotter() = std::move(plotter); }
 
 FitPlot MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                     const FitResult& r, uint64_t seed) {
@@ -75,7 +82,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (!c.plot.empty()) {
       const std::string ext = std::filesystem::path(c.plot).extension().string();
       if (ext != ".png" && ext != ".svg" && ext != ".pdf") throw UsageError{"--plot takes a .png, .svg or .pdf file"};
-      if (!c.plotter) throw UsageError{"--plot needs a build with windows"};
+      if (!Plotter()) throw UsageError{"--plot needs a build with windows"};
     }
     std::vector<FreeSpec> specs;
     for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
@@ -118,7 +125,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (settings.progress) err << "\n";
     WriteFittedParams(make, r, c.out);
     if (!c.report.empty()) WriteReport(c.report, r, obs);
-    if (!c.plot.empty()) c.plotter(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
+    if (!c.plot.empty()) Plotter()(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
     out << ResultText(r);
     if (!c.quiet) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -27,8 +27,10 @@ struct FitPlot {
   std::vector<PlotSeries> series;
 };
 // Draws a plot into a .png, .svg or .pdf file; throws with a message on failure.
-// Programs with windows supply one; without it --plot is refused.
+// Programs with windows install one with the program's chart library; builds
+// without windows have none, and --plot is refused there.
 using FitPlotter = std::function<void(const FitPlot&, const std::string& fileName)>;
+void SetFitPlotter(FitPlotter plotter);
 
 struct FitCommand {
   std::string par;                      // the parameter file read into the session
@@ -44,7 +46,6 @@ struct FitCommand {
   bool quiet = false;
   bool progress = false;                // a progress line on err
   std::string out, report, plot;
-  FitPlotter plotter;
 };
 
 // Exit status: 0 fitted, 1 the fit failed (bad observations, every run failed,
