@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "frontend.h"
+#include "plotfile.h"
 #include "screenshots.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -37,7 +38,11 @@ class UnattendedDialogs : public UiDialogs {
 
 int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (IsCommandLine(args)) return RunCommandLine(args, program, std::cout, std::cerr);
+  if (IsCommandLine(args)) {
+    // Plots of the command line are drawn with the windows' chart library.
+    InstallPlotWriter();
+    return RunCommandLine(args, program, std::cout, std::cerr);
+  }
 
   QApplication app(argc, argv);
   // The toolkit takes the user's locale for the C library; the files always

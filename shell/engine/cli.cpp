@@ -17,7 +17,8 @@ struct CommandEntry {
   AddCommand add;
 };
 const CommandEntry kCommands[] = {
-    {"run", AddRunCommand},
+    {"run", AddRunCommand},         {"design", AddDesignCommand},   {"batch", AddBatchCommand},
+    {"analyse", AddAnalyseCommand}, {"gather", AddGatherCommand},
     {"fit", AddFitCommand},
 };
 

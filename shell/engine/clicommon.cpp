@@ -59,6 +59,7 @@ namespace {
 std::atomic<bool> gStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+std::atomic<bool> gInstalled{false};
 struct sigaction gOldInt, gOldTerm;
 
 extern "C" void OnStopSignal(int) { gStop.store(true); }
@@ -73,15 +74,18 @@ StopOnSignals::StopOnSignals() {
   sa.sa_flags = SA_RESETHAND;  // the second signal ends the program
   sigaction(SIGINT, &sa, &gOldInt);
   sigaction(SIGTERM, &sa, &gOldTerm);
+  gInstalled.store(true);
 }
 
 StopOnSignals::~StopOnSignals() {
+  gInstalled.store(false);
   sigaction(SIGINT, &gOldInt, nullptr);
   sigaction(SIGTERM, &gOldTerm, nullptr);
   gStop.store(false);
 }
 
 bool StopOnSignals::StopRequested() { return gStop.load(); }
+bool StopOnSignals::Installed() { return gInstalled.load(); }
 void StopOnSignals::RequestStop() { gStop.store(true); }
 
 }  // namespace nuv

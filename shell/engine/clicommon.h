@@ -71,6 +71,8 @@ class StopOnSignals {
   StopOnSignals(const StopOnSignals&) = delete;
   StopOnSignals& operator=(const StopOnSignals&) = delete;
   static bool StopRequested();
+  // True while an instance has the handlers in place.
+  static bool Installed();
   // Asks for a stop as a signal would (tests, and the signal handler itself).
   static void RequestStop();
 };
@@ -81,7 +83,10 @@ using CommandAction = std::function<int()>;
 using AddCommand = CommandAction (*)(CLI::App& app, CliContext& ctx);
 
 CommandAction AddRunCommand(CLI::App& app, CliContext& ctx);
+CommandAction AddDesignCommand(CLI::App& app, CliContext& ctx);
+CommandAction AddBatchCommand(CLI::App& app, CliContext& ctx);
+CommandAction AddAnalyseCommand(CLI::App& app, CliContext& ctx);
+CommandAction AddGatherCommand(CLI::App& app, CliContext& ctx);
 CommandAction AddFitCommand(CLI::App& app, CliContext& ctx);
-
 
 }  // namespace nuv

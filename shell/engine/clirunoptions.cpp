@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "optionchecks.h"
 #include "stepchecks.h"
 
 namespace nuv {
@@ -83,6 +84,21 @@ void RunArgs::ApplySpecies(Session& s) const {
   if (species) s.model->SetSpeciesCount(static_cast<int>(*species));
 }
 
+namespace {
+
+// Runs a shared check of the settings; its failure becomes a usage error that
+// names the option.
+template <class F>
+void Checked(const char* option, F&& check) {
+  try {
+    check();
+  } catch (const std::exception& e) {
+    throw UsageError{std::string(option) + ": " + e.what()};
+  }
+}
+
+}  // namespace
+
 void RunArgs::Apply(Session& s) const {
   RunTimes& t = s.times;
   if (start) t.StartTime = *start;
@@ -95,35 +111,38 @@ void RunArgs::Apply(Session& s) const {
 
   TRunOptions& r = s.options.current;
   const double h = timeStep.value_or(r.TimeStep);
-  if (!(h > 0)) throw UsageError{"--time-step must be greater than 0"};
   if (s.variant.species()) {
+    Checked("--time-step", [&] { CheckTimeStep(h); });
     if (h >= t.StopTime) throw UsageError{"Time Step must be less than Stop Time. Please reenter."};
     r.TimeStep = h;
     return;
   }
-  r.TimeStep = h;
   const double length = t.StopTime - t.StartTime;
-  try {
-    r.DiscreteStep = discreteStep.value_or(h);
-    if (discreteStep) CheckDiscreteStep(r.DiscreteStep, h, length);
-    r.OutputTimeStep = outputStep.value_or(h);
-    if (outputStep) CheckOutputStep(r.OutputTimeStep, h, length);
-  } catch (const EStepError& e) {
-    throw UsageError{e.what()};
-  }
+  Checked("--time-step", [&] { CheckTimeStep(h, length); });
+  r.TimeStep = h;
+  r.DiscreteStep = discreteStep.value_or(h);
+  if (discreteStep) Checked("--discrete-step", [&] { CheckDiscreteStep(r.DiscreteStep, h, length); });
+  r.OutputTimeStep = outputStep.value_or(h);
+  if (outputStep) Checked("--output-step", [&] { CheckOutputStep(r.OutputTimeStep, h, length); });
   if (outputOffset) {
     if (*outputOffset != std::floor(*outputOffset))
       throw UsageError{"Invalid output offset. --output-offset must be a whole number"};
-    try {
-      CheckOutputOffset(*outputOffset, t.StopTime);
-    } catch (const Exception& e) {
-      throw UsageError{std::string("Invalid output offset. ") + e.what()};
-    }
+    Checked("--output-offset", [&] {
+      try {
+        CheckOutputOffset(*outputOffset, t.StopTime);
+      } catch (const Exception& e) {
+        throw Exception(std::string(kInvalidOutputOffset) + e.what());
+      }
+    });
     r.OutputOffset = *outputOffset;
   }
-  if (errorMult) r.ErrorMult = static_cast<int32_t>(*errorMult);
+  if (errorMult) {
+    Checked("--error-mult", [&] { CheckErrorMult(*errorMult); });
+    r.ErrorMult = static_cast<int32_t>(*errorMult);
+  }
   r.OutEndOfRunOnly = endOnly_.on;
   if (yearly) {
+    Checked("--yearly", [&] { CheckDayOfYear(*yearly); });
     r.OutputAnnual = true;
     r.OutputDayOfYear = *yearly;
   }
@@ -143,6 +162,7 @@ void RunArgs::Apply(Session& s) const {
   r.HoldStatesConstant = hold_.on;
   if (steadyPercent) {
     if (!checkEvery) throw UsageError{"--steady-state needs --check-every"};
+    Checked("--steady-state", [&] { CheckSSPercent(*steadyPercent); });
     r.RunToSS = true;
     r.SSCriteria = *steadyPercent / 100;
   }

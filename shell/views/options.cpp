@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "data.h"
 #include "numfmt.h"
@@ -397,6 +398,11 @@ void TFmOptions::EdRepeatDriveTimeExit() {
     if (t != "0") {
       int32_t v = 0;
       if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidRepeatTime);
+      if (v <= 0) {
+        // A period of zero or less would divide by zero at every step.
+        d_.Warning(kRepeatTimeZero);
+        return UpdateFmRunOptions();
+      }
       s_.options.current.RepeatDriveTime = v;
       SetCheck(CbRepeatDrivers, true);
     }
@@ -410,6 +416,11 @@ void TFmOptions::EdResetStateTimeExit() {
     if (t != "0") {
       int32_t v = 0;
       if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidResetTime);
+      if (v <= 0) {
+        // A period of zero or less would divide by zero at every step.
+        d_.Warning(kResetTimeZero);
+        return UpdateFmRunOptions();
+      }
       s_.options.current.ResetStateTime = v;
       SetCheck(CbResetStates, true);
     }
@@ -423,6 +434,12 @@ void TFmOptions::EdSSCriteriaExit() {
     if (t != "0") {
       double v = 0;
       if (!TryStrToFloat(t, v)) return ToNormalRun(kInvalidSSCriteria);
+      try {
+        CheckSSPercent(v);
+      } catch (const Exception& e) {
+        d_.Warning(e.what());
+        return UpdateFmRunOptions();
+      }
       s_.options.current.SSCriteria = v / 100;
       SetCheck(CbRuntoSS, true);
     }
@@ -437,6 +454,11 @@ void TFmOptions::EdSSTimeExit() {
     if (t != "0") {
       int32_t v = 0;
       if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidSSTime);
+      if (v <= 0) {
+        // A period of zero or less would divide by zero at every step.
+        d_.Warning(kSSTimeZero);
+        return UpdateFmRunOptions();
+      }
       s_.options.current.SSTime = v;
       SetCheck(CbRuntoSS, true);
     }
@@ -455,7 +477,7 @@ void TFmOptions::EdOutputTimeStepExit() {
     if (!t.empty() && edited) {
       EdOutputTimeStep->setModified(false);
       double v = 0;
-      if (!TryStrToFloat(t, v)) {
+      if (!TryStrToFloat(t, v) || !std::isfinite(v)) {
         // Not a number: the interval keeps its value.
         d_.Warning(std::string(kInvalidOutputStep) + "'" + t +
                    "' is not a valid floating point value");
@@ -497,7 +519,13 @@ void TFmOptions::EdOutputDayofYearExit() {
   Leave([&] {
     const std::string t = S(EdOutputDayofYear->text());
     if (t.empty()) return;
-    s_.options.current.OutputDayOfYear = StrToFloat(t);
+    const double day = StrToFloat(t);
+    try {
+      CheckDayOfYear(day);
+      s_.options.current.OutputDayOfYear = day;
+    } catch (const Exception& e) {
+      d_.Warning(e.what());
+    }
     UpdateFmRunOptions();
   });
 }
@@ -517,7 +545,7 @@ void TFmOptions::METimeStepExit() {
     METimeStep->setModified(false);
     const double h = StrToFloat(t);
     try {
-      CheckTimeStep(h);
+      CheckTimeStep(h, s_.times.StopTime - s_.times.StartTime);
     } catch (const EStepError& e) {
       d_.Warning(e.what());
       return;
@@ -544,7 +572,14 @@ void TFmOptions::MEDiscreteStepExit() {
     } refresh{this};
     if (t.empty() || !MEDiscreteStep->isModified()) return;
     MEDiscreteStep->setModified(false);
-    c.DiscreteStep = StrToFloat(t);
+    const double d = StrToFloat(t);
+    try {
+      CheckFinite(d, t);
+    } catch (const Exception& e) {
+      d_.Warning(e.what());
+      return;
+    }
+    c.DiscreteStep = d;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
     if (refreshMain) refreshMain();
@@ -557,7 +592,16 @@ void TFmOptions::MEDiscreteStepExit() {
 }
 
 void TFmOptions::MeErrorMultExit() {
-  Leave([&] { s_.options.current.ErrorMult = StrToInt(S(MeErrorMult->text())); });
+  Leave([&] {
+    const int32_t m = StrToInt(S(MeErrorMult->text()));
+    try {
+      CheckErrorMult(m);
+      s_.options.current.ErrorMult = m;
+    } catch (const Exception& e) {
+      d_.Warning(e.what());
+      UpdateFmRunOptions();
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -573,6 +617,14 @@ void TFmOptions::BtnDefaultsClick() {
 }
 
 void TFmOptions::BtnOKClick() {
+  // A special run switched on with a period of zero cannot run: say which
+  // setting needs a value and stay open.
+  try {
+    CheckSpecialRunPeriods(s_.options.current);
+  } catch (const Exception& e) {
+    d_.Warning(e.what());
+    return;
+  }
   accept();
   if (refreshMain) refreshMain();
 }

@@ -16,11 +16,6 @@ struct UsageError {
   std::string message;
 };
 
-FitPlotter& Plotter() {
-  static FitPlotter plotter;
-  return plotter;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -36,29 +31,43 @@ std::pair<double, double> RunSpan(const Session& s) {
 
 }  // namespace
 
-void SetFitPlotter(FitPlotter plotter) { Plotter() = std::move(plotter); }
-
-FitPlot MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
-                    const FitResult& r, uint64_t seed) {
+PlotSpec MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
+                     const FitResult& r, uint64_t seed) {
   ModelRunner runner(make, free, obs, seed);
-  FitPlot plot;
-  plot.title = runner.session().md.ModelDef.modelname + ": observed, start and fit";
-  plot.timeLabel = "Time (" + runner.session().md.ModelDef.timeunit + ")";
+  const TModelDef& d = runner.session().md.ModelDef;
+  PlotSpec plot;
+  plot.title = d.modelname + ": observations, start and fit";
+  plot.xLabel = "Time (" + d.timeunit + ")";
+  const bool scaled = obs.series.size() > 1;
+  plot.yLabel = scaled ? "relative to the mean of the observations" : obs.series[0].label;
   std::vector<double> start, fitted;
   for (const Estimate& e : r.estimates) {
     start.push_back(e.par.start);
     fitted.push_back(e.value);
   }
-  RunValues a = runner.Run(start, true);
-  RunValues b = runner.Run(fitted, true);
+  const RunValues a = runner.Run(start, true);
+  const RunValues b = runner.Run(fitted, true);
   for (size_t k = 0; k < obs.series.size(); ++k) {
-    PlotSeries p;
-    p.label = obs.series[k].label;
+    PlotSeries observed{obs.series[k].label + " observed", PlotSeries::Style::Points, {}, {}, {}, {}};
     for (const ObservedPoint& o : obs.points)
-      if (o.series == static_cast<int>(k)) p.observed.push_back({o.time, o.value});
-    p.start = std::move(a.series[k]);
-    p.fitted = std::move(b.series[k]);
-    plot.series.push_back(std::move(p));
+      if (o.series == static_cast<int>(k)) {
+        observed.x.push_back(o.time);
+        observed.y.push_back(o.value);
+      }
+    double mean = 0;
+    for (double y : observed.y) mean += y / static_cast<double>(observed.y.size());
+    const double scale = scaled && mean != 0 ? 1 / mean : 1;
+    for (double& y : observed.y) y *= scale;
+    plot.series.push_back(std::move(observed));
+    for (const auto& [run, name] : {std::pair{&a, " start"}, std::pair{&b, " fit"}}) {
+      PlotSeries line{obs.series[k].label + name, PlotSeries::Style::Line, {}, {}, {}, {}};
+      if (k < run->series.size())
+        for (const auto& [t, v] : run->series[k]) {
+          line.x.push_back(t);
+          line.y.push_back(v * scale);
+        }
+      plot.series.push_back(std::move(line));
+    }
   }
   return plot;
 }
@@ -80,9 +89,8 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (c.out.empty()) throw UsageError{"--out names the fitted parameter file"};
     if (SameFile(c.out, c.par)) throw UsageError{"--out must not be the parameter file being fitted (" + c.par + ")"};
     if (!c.plot.empty()) {
-      const std::string ext = std::filesystem::path(c.plot).extension().string();
-      if (ext != ".png" && ext != ".svg" && ext != ".pdf") throw UsageError{"--plot takes a .png, .svg or .pdf file"};
-      if (!Plotter()) throw UsageError{"--plot needs a build with windows"};
+      if (!IsPlotFileName(c.plot)) throw UsageError{"--plot takes a .png, .svg or .pdf file"};
+      if (!HavePlotWriter()) throw UsageError{"--plot needs a build with windows"};
     }
     std::vector<FreeSpec> specs;
     for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
@@ -125,7 +133,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (settings.progress) err << "\n";
     WriteFittedParams(make, r, c.out);
     if (!c.report.empty()) WriteReport(c.report, r, obs);
-    if (!c.plot.empty()) Plotter()(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
+    if (!c.plot.empty()) WritePlot(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
     out << ResultText(r);
     if (!c.quiet) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

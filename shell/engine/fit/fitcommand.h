@@ -4,33 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "fit.h"
+#include "plothook.h"
 #include "session.h"
 
 namespace nuv::fit {
-
-// What a fit plot shows per observed series: the observations and the whole
-// starting and fitted runs.
-struct PlotSeries {
-  std::string label;
-  std::vector<std::pair<double, double>> observed, start, fitted;
-};
-struct FitPlot {
-  std::string title;
-  std::string timeLabel;
-  std::vector<PlotSeries> series;
-};
-// Draws a plot into a .png, .svg or .pdf file; throws with a message on failure.
-// Programs with windows install one with the program's chart library; builds
-// without windows have none, and --plot is refused there.
-using FitPlotter = std::function<void(const FitPlot&, const std::string& fileName)>;
-void SetFitPlotter(FitPlotter plotter);
 
 struct FitCommand {
   std::string par;                      // the parameter file read into the session
@@ -52,8 +35,10 @@ struct FitCommand {
 // a file not written), 2 usage error. Messages go to err.
 int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostream& err);
 
-// The plot's data: the observations and the runs at the start and at the estimate.
-FitPlot MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
+// The plot: per observed series its observations and the runs at the start and
+// at the estimate; with several series each is divided by the mean of its
+// observations, so that series of different units share the axis.
+PlotSpec MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                     const FitResult& r, uint64_t seed);
 
 }  // namespace nuv::fit

@@ -1,8 +1,6 @@
 #include "freeparams.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "experiments/ranges.h"
 #include "numfmt.h"
 
 namespace nuv::fit {
@@ -14,12 +12,6 @@ std::string Trim(std::string_view s) {
   if (b == std::string_view::npos) return {};
   const auto e = s.find_last_not_of(" \t\r\n");
   return std::string(s.substr(b, e - b + 1));
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 }  // namespace
@@ -41,20 +33,11 @@ FreeSpec ParseFreeSpec(const std::string& text) {
 }
 
 int FindParameter(const ModelData& md, const std::string& symbolOrName) {
-  const int n = md.ModelDef.numparams;
-  const std::string wanted = Trim(symbolOrName);
-  for (int pass = 0; pass < 3; ++pass) {
-    // Symbols first, then names; the last entry wins as in the symbol lookup.
-    for (int k = n; k >= 1; --k) {
-      const Tparamvariable& p = md.par[k];
-      const bool hit = pass == 0 ? p.symbol == symbolOrName
-                     : pass == 1 ? p.name == symbolOrName
-                                 : SameIgnoringCase(Trim(p.name), wanted) || SameIgnoringCase(Trim(p.symbol), wanted);
-      if (hit) return k;
-    }
-  }
-  throw FitError("Parameter '" + symbolOrName + "' is neither a symbol nor a name of a parameter of " +
-                 md.ModelDef.modelname);
+  const int k = exp::FindParameter(md, symbolOrName);
+  if (k == 0)
+    throw FitError("Parameter '" + symbolOrName + "' is neither a symbol nor a name of a parameter of " +
+                   md.ModelDef.modelname);
+  return k;
 }
 
 std::vector<FreeParameter> ResolveFree(const ModelData& md, const std::vector<FreeSpec>& specs) {

@@ -25,9 +25,8 @@ struct FreeSpec {
 // not a number or LOW is not below HIGH.
 FreeSpec ParseFreeSpec(const std::string& text);
 
-// The parameter named by its symbol or, failing that, by its name (exactly,
-// then ignoring letter case and surrounding blanks), as the calibration panel's
-// picker offers them. Returns the 1-based table index; FitError when the model
+// The parameter named by its symbol or, failing that, by its name (ignoring
+// letter case and surrounding blanks), as the experiments' ranges name them. Returns the 1-based table index; FitError when the model
 // has no such parameter.
 int FindParameter(const ModelData& md, const std::string& symbolOrName);
 

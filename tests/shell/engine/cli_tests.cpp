@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <sstream>
+#include <thread>
 
 #include "cli.h"
+#include "clicommon.h"
 #include "enginefixture.h"
 #include "paramfile.h"
 
@@ -61,6 +66,47 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   }
   EXPECT_EQ(Cli({"--yearly", "1"}, Nuv2005dVariant()), 2);
   EXPECT_EQ(Cli({"--hold"}, SpeciesVariant()), 2);
+}
+
+TEST_F(CliTest, EveryValueMustBeFiniteAndInItsRange) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--discrete-step", "nan"},    {"--output-step", "nan"},       {"--steady-state", "nan", "--check-every", "5"},
+      {"--steady-state", "-5", "--check-every", "5"},                {"--yearly", "400"},
+      {"--yearly", "0"},             {"--error-mult", "4294967297"}, {"--error-mult", "2147483648"},
+      {"--error-mult", "-1"},        {"--error-mult", "0"},          {"--time-step", "1e300"},
+      {"--time-step", "inf"},        {"--time-step", "0"},           {"--output-offset", "inf"},
+      {"--repeat-drivers", "0"},     {"--reset-every", "0"},         {"--check-every", "0", "--steady-state", "1"},
+      {"--start", "nan"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--stop", "10"};
+    args.insert(args.end(), c.begin(), c.end());
+    SCOPED_TRACE(c[0] + " " + c[1]);
+    EXPECT_EQ(Cli(args), 2);
+    // The message names the option.
+    EXPECT_NE(err.str().find(c[0]), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(s->outFileName));
+  }
+  // The largest error multiplier and the last day of a leap year are taken.
+  EXPECT_EQ(Cli({"--stop", "10", "--error-mult", "2147483647", "--yearly", "366", "--quiet"}), 0) << err.str();
+}
+
+TEST_F(CliTest, ASignalStopsTheRunAfterTheCurrentStepWithItsRowsKept) {
+  // A long run; SIGINT once the command's handler is in place.
+  std::thread sender([] {
+    for (int i = 0; i < 5000 && !StopOnSignals::Installed(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (StopOnSignals::Installed()) kill(getpid(), SIGINT);
+  });
+  const int status = Cli({"--stop", "9999999", "--output-step", "1000", "--quiet"});
+  sender.join();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.str().find("Run stopped by a signal"), std::string::npos) << err.str();
+  // Every row written is whole.
+  const std::vector<double> times = testing::RowTimes(*s);
+  ASSERT_GE(times.size(), 1u);
+  EXPECT_EQ(times[0], 0);
 }
 
 TEST_F(CliTest, BadInputFailsWithItsMessage) {

@@ -144,6 +144,54 @@ TEST_F(OptionsTest, StepBoxesRefuseTextThatIsNotANumberAndShowTheStoredValue) {
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kTimeStepNotPositive});
 }
 
+TEST_F(OptionsTest, ValuesOutOfTheirRangeAreRefusedAndTheStoredValueKept) {
+  session.times.StopTime = 10;
+  struct Case {
+    QLineEdit* box;
+    void (TFmOptions::*leave)();
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {dlg.METimeStep, &TFmOptions::METimeStepExit, "nan", kTimeStepNotPositive},
+      {dlg.METimeStep, &TFmOptions::METimeStepExit, "50", kTimeStepTooLong},
+      {dlg.MEDiscreteStep, &TFmOptions::MEDiscreteStepExit, "inf", "'inf' is not a finite number"},
+      {dlg.MeErrorMult, &TFmOptions::MeErrorMultExit, "-1", kErrorMultRange},
+      {dlg.MeErrorMult, &TFmOptions::MeErrorMultExit, "0", kErrorMultRange},
+      {dlg.EdOutputDayofYear, &TFmOptions::EdOutputDayofYearExit, "400", kDayOfYearRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialogs.clear();
+    const TRunOptions before = cur();
+    Type(c.box, c.typed, c.leave);
+    EXPECT_EQ(cur(), before);
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{c.message});
+  }
+}
+
+TEST_F(OptionsTest, ASpecialRunPeriodOfZeroIsRefusedNamingTheSetting) {
+  dlg.RbSpecialRun->click();
+  // A negative period typed in is refused at once.
+  Type(dlg.EdRepeatDriveTime, "-3", &TFmOptions::EdRepeatDriveTimeExit);
+  EXPECT_EQ(cur().RepeatDriveTime, 0);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kRepeatTimeZero});
+  // The box checked with the default period of 0: OK says which setting and
+  // keeps the dialog open.
+  dialogs.clear();
+  dlg.CbRepeatDrivers->click();
+  ASSERT_TRUE(cur().RepeatDrivers);
+  dlg.show();
+  dlg.BtnOKClick();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{kRepeatTimeZero});
+  Type(dlg.EdRepeatDriveTime, "365", &TFmOptions::EdRepeatDriveTimeExit);
+  dialogs.clear();
+  dlg.BtnOKClick();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(dialogs.texts().empty());
+}
+
 TEST_F(OptionsTest, OutputOffsetMustBeAWholeNumberNotBeyondTheStop) {
   struct {
     const char* typed;

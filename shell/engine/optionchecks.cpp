@@ -1,6 +1,7 @@
 #include "optionchecks.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "stypes.h"
@@ -8,7 +9,34 @@
 namespace nuv {
 
 void CheckTimeStep(double h) {
-  if (!(h > 0)) throw EStepTooSmall(kTimeStepNotPositive);
+  if (!(h > 0) || !std::isfinite(h)) throw EStepTooSmall(kTimeStepNotPositive);
+}
+
+void CheckTimeStep(double h, double runLength) {
+  CheckTimeStep(h);
+  if (h > runLength) throw EStepTooLarge(kTimeStepTooLong);
+}
+
+void CheckFinite(double v, std::string_view text) {
+  if (!std::isfinite(v)) throw EConvertError("'" + std::string(text.substr(0, 40)) + "' is not a finite number");
+}
+
+void CheckErrorMult(long long m) {
+  if (m < 1 || m > std::numeric_limits<int32_t>::max()) throw Exception(kErrorMultRange);
+}
+
+void CheckDayOfYear(double day) {
+  if (!(day >= 1 && day <= 366)) throw Exception(kDayOfYearRange);
+}
+
+void CheckSSPercent(double percent) {
+  if (!(percent >= 0) || !std::isfinite(percent)) throw Exception(kSSCriteriaRange);
+}
+
+void CheckSpecialRunPeriods(const TRunOptions& o) {
+  if (o.RepeatDrivers && o.RepeatDriveTime <= 0) throw Exception(kRepeatTimeZero);
+  if (o.ResetStates && o.ResetStateTime <= 0) throw Exception(kResetTimeZero);
+  if (o.RunToSS && o.SSTime <= 0) throw Exception(kSSTimeZero);
 }
 
 bool TryStrToInt(std::string_view s, int32_t& out) {

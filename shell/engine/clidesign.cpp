@@ -1,0 +1,70 @@
+// PROGRAM design --method grid|lhs|sobol|morris --ranges RANGES.csv --n N
+//                [--seed S] [--out DESIGN.csv]
+#include <CLI/CLI.hpp>
+
+#include "clicommon.h"
+#include "experiments/design.h"
+#include "runcontroller.h"
+#include "session.h"
+
+namespace nuv {
+
+namespace {
+
+struct DesignCommand {
+  explicit DesignCommand(CliContext& c) : ctx(c) {}
+  CliContext& ctx;
+  std::string method, ranges, n, seed, species, out;
+  CLI::App* sub = nullptr;
+
+  int Run() {
+    exp::Method m;
+    if (!exp::ParseMethod(method, m)) throw UsageError{"--method: '" + method + "' is none of grid, lhs, sobol, morris"};
+    const long long count = IntegerArg("--n", n);
+    if (count < 1) throw UsageError{"--n must be at least 1"};
+    uint64_t s = ClockSeed();
+    if (sub->count("--seed")) {
+      const long long v = IntegerArg("--seed", seed);
+      if (v < 0) throw UsageError{"--seed must not be negative"};
+      s = static_cast<uint64_t>(v);
+    }
+    Session session(ctx.program);
+    if (sub->count("--species")) {
+      if (!ctx.program.variant.species()) throw UsageError{"--species is not available in this program"};
+      const long long k = IntegerArg("--species", species);
+      if (k < 1 || k > 5) throw UsageError{"--species must be from 1 to 5"};
+      session.model->SetSpeciesCount(static_cast<int>(k));
+    }
+    session.Define();
+    try {
+      const exp::Design d = exp::MakeDesign(m, exp::ReadRanges(ranges, session.md), static_cast<long>(count), s);
+      if (out.empty()) {
+        ctx.out << exp::DesignText(d);
+      } else {
+        exp::WriteDesign(out, d);
+        ctx.out << "Wrote " << d.values.size() << " runs of " << d.parameters.size() << " parameters to " << out
+                << " (seed " << s << ")\n";
+      }
+    } catch (const std::exception& e) {
+      ctx.err << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+CommandAction AddDesignCommand(CLI::App& app, CliContext& ctx) {
+  auto cmd = std::make_shared<DesignCommand>(ctx);
+  CLI::App* sub = cmd->sub = app.add_subcommand("design", "write a table of runs over parameter ranges");
+  sub->add_option("--method", cmd->method, "grid, lhs, sobol or morris")->required();
+  sub->add_option("--ranges", cmd->ranges, "RANGES.csv: parameter,low,high[,linear|log]")->required();
+  sub->add_option("--n", cmd->n, "grid: levels per parameter; lhs: runs; sobol: base samples; morris: trajectories")->required();
+  sub->add_option("--seed", cmd->seed, "seed of the design (default: the clock)");
+  sub->add_option("--species", cmd->species, "nuvspecies: number of species, 1 to 5");
+  sub->add_option("--out", cmd->out, "DESIGN.csv (default: standard output)");
+  return [cmd] { return cmd->Run(); };
+}
+
+}  // namespace nuv

@@ -1,0 +1,67 @@
+// Many runs of one program: each row of a design is one run of the base
+// parameter file with the row's values put in, on its own session, spread over
+// worker threads. One summary row per run (run id, design values, seed, status,
+// message, chosen outputs) is written as soon as the run ends, in design order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "design.h"
+#include "session.h"
+
+namespace nuv::exp {
+
+struct BatchSettings {
+  ProgramInfo program;
+  std::string par, drr, outdir;
+  // Before the model is defined (the species count), and after the parameter
+  // file is read (run times and settings).
+  std::function<void(Session&)> beforeDefine, configure;
+  std::vector<double> at;            // output times to record; empty: the end of the run
+  std::vector<std::string> columns;  // output columns; {"states"}: every state
+  bool keepOutputs = false;
+  long replicates = 1;               // runs per design row, seeds base, base+1, ...
+  uint64_t seed = 0;                 // the base seed
+  int jobs = 1;
+  bool resume = false;
+  int task = -1, tasks = 1;          // task >= 0: only this slice, into OUTDIR/parts/
+  // Called after every finished run (from any thread, one at a time).
+  std::function<void(long done, long total, double secondsLeft)> progress;
+  // Polled during runs: true stops the batch after the runs under way are cancelled.
+  std::function<bool()> stopRequested;
+};
+
+struct BatchResult {
+  long total = 0;    // runs of this batch or slice
+  long skipped = 0;  // already recorded (resume)
+  long ok = 0, failed = 0;
+  bool stopped = false;
+  std::string summary;  // the summary file written
+};
+
+// The rows [first, last) of `rows` runs that task `task` of `tasks` makes.
+std::pair<long, long> Slice(long rows, int task, int tasks);
+
+// The summary file of a batch or of one task's slice.
+std::string SummaryPath(const std::string& outdir, int task, int tasks);
+// The slice files of OUTDIR/parts as (task, tasks, path), by task.
+struct PartFile {
+  int task, tasks;
+  std::string path;
+};
+std::vector<PartFile> ListParts(const std::string& outdir);
+
+// The summary header of a batch: run, parameters, seed (when the model uses
+// one), status, message and the recorded outputs. Checks the column names
+// against the model (Exception naming the unknown column).
+std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d);
+
+// Runs the batch. Exception for a setting that stops the whole batch (an output
+// folder that cannot be made, a summary written with other columns, an existing
+// summary without resume); a failing run is only a row.
+BatchResult RunBatch(const Design& d, const BatchSettings& s);
+
+}  // namespace nuv::exp

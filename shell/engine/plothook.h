@@ -1,0 +1,41 @@
+// Charts written to a picture file (PNG, SVG or PDF, chosen by the file's
+// extension) without a window. The description here has no windowing; the
+// windowed build installs the writer that draws it with the program's chart
+// library. Builds without windows have none, and say so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nuv {
+
+struct PlotSeries {
+  enum class Style { Bars, Line, Points };
+  std::string name;
+  Style style = Style::Bars;
+  std::vector<double> x, y;
+  // Optional error bars (both empty, or one low and high end per point).
+  std::vector<double> low, high;
+};
+
+struct PlotSpec {
+  std::string title, xLabel, yLabel;
+  // Bar charts: the tick labels at x = 1, 2, ...; empty for a numeric x axis.
+  std::vector<std::string> categories;
+  std::vector<PlotSeries> series;
+  int width = 900, height = 540;  // pixels (PDF: points)
+};
+
+// Draws `spec` into `file`; throws Exception when it cannot.
+using PlotWriter = std::function<void(const PlotSpec& spec, const std::string& file)>;
+
+void SetPlotWriter(PlotWriter writer);
+bool HavePlotWriter();
+// Throws Exception when no writer is installed or the extension is not
+// .png, .svg or .pdf.
+void WritePlot(const PlotSpec& spec, const std::string& file);
+// True for a .png, .svg or .pdf file name (any case).
+bool IsPlotFileName(const std::string& file);
+
+}  // namespace nuv
