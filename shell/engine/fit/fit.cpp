@@ -17,6 +17,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Above this collinearity index a set of parameters is poorly identifiable from
 // the observations (a change of one can be made up by the others).
 constexpr double kCollinear = 20;
+// Estimates correlated beyond this are not determined one apart from the other.
+constexpr double kCorrelated = 0.99;
 
 double CostOf(const Observations& obs, const std::vector<double>& sim) {
   double c = 0;
@@ -188,6 +190,7 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
           step[j];
 
   // Collinearity index of the free set: columns scaled to unit length.
+  std::vector<std::pair<size_t, size_t>> told;  // pairs already warned of
   Eigen::MatrixXd S = J;
   bool flat = false;
   for (size_t j = 0; j < p; ++j) {
@@ -207,10 +210,12 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
       for (size_t b = a + 1; b < p; ++b) {
         const double c = std::fabs(S.col(static_cast<Eigen::Index>(a)).dot(S.col(static_cast<Eigen::Index>(b))));
         const double pair = c < 1 ? 1 / std::sqrt(1 - c) : std::numeric_limits<double>::infinity();
-        if (pair > kCollinear)
+        if (pair > kCollinear) {
+          told.push_back({a, b});
           res.warnings.push_back(free[a].symbol + " and " + free[b].symbol +
                                  " cannot be told apart by these observations (collinearity index " +
                                  FloatToStr(pair, 3) + "): a change of one is made up by the other");
+        }
       }
     if (p > 2 && res.collinearity > kCollinear)
       res.warnings.push_back("The free set as a whole is poorly determined by these observations (collinearity index " +
@@ -246,6 +251,13 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
       res.correlation[j][k] = d > 0 ? cov(jj, kk) / d : (j == k ? 1 : 0);
     }
   }
+  for (size_t a = 0; a < p; ++a)
+    for (size_t b = a + 1; b < p; ++b)
+      if (std::fabs(res.correlation[a][b]) > kCorrelated &&
+          std::find(told.begin(), told.end(), std::pair{a, b}) == told.end())
+        res.warnings.push_back(free[a].symbol + " and " + free[b].symbol +
+                               " can hardly be told apart by these observations (correlation " +
+                               FloatToStr(res.correlation[a][b], 3) + "): a change of one is made up by the other");
 }
 
 }  // namespace
