@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
