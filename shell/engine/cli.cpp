@@ -49,6 +49,10 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << "                      opens the window\n"
     << "  " << p.name << " PAR DRR OUT          opens the window with these files\n"
     << "  " << p.name << " run PAR DRR OUT [options]\n"
+    << "  " << p.name << " design --method grid|lhs|sobol|morris --ranges RANGES.csv --n N [--seed S] [--out DESIGN.csv]\n"
+    << "  " << p.name << " batch DESIGN.csv PAR DRR OUTDIR [run options] [--jobs J] ... (batch --help)\n"
+    << "  " << p.name << " analyse --method morris|sobol DESIGN.csv OUTDIR/summary.csv [--out FILE] [--plot FILE]\n"
+    << "  " << p.name << " gather OUTDIR\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
     << "  --start N             start time (default " << (v.species() ? 0 : 1) << ")\n"
@@ -113,6 +117,13 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     sub->set_help_flag("-h,--help", "this help");
     actions.emplace_back(sub, std::move(action));
   }
+  // After a mistake: run shows its usage, the other subcommands point to their help.
+  auto usage = [&]() -> std::string {
+    for (auto& [sub, action] : actions)
+      if (sub->parsed() && sub->get_name() != "run")
+        return "Try: " + program.name + " " + sub->get_name() + " --help\n";
+    return Usage(program);
+  };
   try {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -125,10 +136,10 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     out << (run->parsed() ? Usage(program) : app.help());
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << program.name << ": " << ParseMessage(e, args) << "\n\n" << Usage(program);
+    err << program.name << ": " << ParseMessage(e, args) << "\n\n" << usage();
     return 2;
   } catch (const UsageError& e) {
-    err << program.name << ": " << e.message << "\n\n" << Usage(program);
+    err << program.name << ": " << e.message << "\n\n" << usage();
     return 2;
   }
   return 2;
