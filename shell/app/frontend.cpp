@@ -206,7 +206,7 @@ void TFmShellMain::BuildWindows(bool older) {
   FmDisplay->raiseErrorWindow = [this] {
     if (FmTrouble->isVisible()) FmTrouble->raise();
   };
-  FmTrouble = new TFmTrouble(d_, s_.variant.newest(), this, older);
+  FmTrouble = new TFmTrouble(d_, s_.variant.topmostErrorWindow, this, older);
   FmProgress = new TFmProgress(d_, this);
   FmProgress->abort = [this] { AbortRun(); };
 }
@@ -415,8 +415,7 @@ void TFmShellMain::BtnReloadClick() {
 
 void TFmShellMain::MIParametersClick() {
   Handler([&] {
-    // nuv2005d keeps the present time it received at start-up.
-    if (!s_.variant.nuv2005d()) s_.times.PresentTime = s_.times.StartTime;
+    if (s_.variant.parameterEditorAtStartTime) s_.times.PresentTime = s_.times.StartTime;
     if (FmParameter->Execute() == QDialog::Accepted) {
       s_.OutputAvailable = false;
       UpdateFmShellMain();

@@ -54,7 +54,7 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   UiDialogs& dialogs = shots.isEmpty() ? interactive : unattended;
   std::unique_ptr<TFmShellMain> window;
   TFmOptions* options = nullptr;  // the options dialog, in the face that has one
-  if (program.variant.species()) {
+  if (program.variant.face == WindowFace::Species) {
     window = std::make_unique<TFmSpeciesMain>(session, dialogs);
   } else {
     auto nuv = std::make_unique<TFmNuvMain>(session, dialogs);

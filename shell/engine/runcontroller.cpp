@@ -73,7 +73,7 @@ void NewestRun(RunScope& r, uint64_t seed) {
   s.SavedStates = md.stat;
 
   s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
   r.out.Open(s.outFileName, md, o.AppendOutput);
 
   double h1 = h;
@@ -110,7 +110,7 @@ void NewestRun(RunScope& r, uint64_t seed) {
     // Output rule.
     if (o.OutEndOfRunOnly) {
       if (t.RunTime >= t.StopTime) r.WriteRow(t.RunTime);
-    } else if (o.OutputAnnual && s.variant.hasYearlyOutput()) {
+    } else if (o.OutputAnnual && s.variant.yearlyOutput) {
       if (md.dayofyear == o.OutputDayOfYear) r.WriteRow(t.RunTime);
     } else if (t.RunTime < o.OutputOffset) {
       o.StepsSinceOutput = def.StepsSinceOutput;
@@ -171,7 +171,7 @@ void SpeciesRun(RunScope& r, uint64_t seed) {
   TRunOptions& o = s.options.current;
 
   s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
   r.out.Open(s.outFileName, md, false);
   t.RunTime = t.StartTime;
   s.drivers.GetDrivers(md.drive, nd, t.RunTime);
@@ -238,7 +238,7 @@ RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
   std::string failure;
   try {
     r.obs.RunStarting(s);
-    if (s.variant.species())
+    if (s.variant.runLoop == RunLoop::Simple)
       SpeciesRun(r, seed);
     else
       NewestRun(r, seed);
@@ -259,7 +259,7 @@ RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
   s.OutputAvailable = true;
   s.options.current.StepCounter = s.options.defaults.StepCounter;
   s.options.current.StepsSinceOutput = s.options.defaults.StepsSinceOutput;
-  if (!s.variant.species()) RestoreResetStates(s);
+  if (s.variant.specialRuns) RestoreResetStates(s);
 
   r.result.ok = failure.empty();
   r.result.message = failure;

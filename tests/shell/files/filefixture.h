@@ -17,7 +17,7 @@ namespace nuv::testing {
 
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() : md(kNuvivCapacities) {
+  FileTest() : md(Capacities{150, 75, 500, 500}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           ("nuv_files_" + std::string(info->test_suite_name()) + "_" + info->name());

@@ -65,6 +65,7 @@ struct Layout {
 class NamedModel : public Model {
  public:
   explicit NamedModel(Layout l) : l_(std::move(l)) {}
+  Capacities capacities() const override { return {150, 75, 500, 500}; }
   void Define(ModelData& md) override {
     auto& d = md.ModelDef;
     d.modelname = "Named model";

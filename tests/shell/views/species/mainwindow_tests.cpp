@@ -36,7 +36,8 @@ namespace {
 std::string Example(const char* name) { return std::string(NUV_EXAMPLES_DIR "/nuvspecies/") + name; }
 
 ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); },
+          CalibrateSpeciesModel};
 }
 
 class SpeciesWindow : public ::testing::Test {

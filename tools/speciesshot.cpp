@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
 
   nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SpeciesVariant(),
-                                        [] { return nuv::MakeSpeciesModel(); }});
+                                        [] { return nuv::MakeSpeciesModel(); },
+                                        nuv::CalibrateSpeciesModel});
   nuv::UiDialogs dialogs;
   nuv::TFmSpeciesMain w(session, dialogs);
   w.show();
