@@ -12,7 +12,7 @@
 
 #include "display.h"
 #include "equations.h"
-#include "frontend.h"
+#include "speciesmain.h"
 #include "session.h"
 #include "speciespanel.h"
 #include "uidialogs.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SpeciesVariant(),
                                         [] { return nuv::MakeSpeciesModel(); }});
   nuv::UiDialogs dialogs;
-  nuv::TFmShellMain w(session, dialogs);
+  nuv::TFmSpeciesMain w(session, dialogs);
   w.show();
   w.PnSpecies->EdNumSpecies->setText("3");
   w.ChooseFiles(ex + "species3.par", ex + "species.drr",
