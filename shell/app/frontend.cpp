@@ -59,7 +59,7 @@ void TFileLabel::mouseReleaseEvent(QMouseEvent* e) {
 
 // The run's reports: the face's start steps, the progress bar while it runs,
 // the window's end steps afterwards.
-class WindowRun : public RunObserver {
+class WindowRun : public RunReporter {
  public:
   explicit WindowRun(TFmShellMain& w) : w_(w) {}
   void RunStarting(Session&) override { w_.RunStarting(); }
@@ -68,6 +68,8 @@ class WindowRun : public RunObserver {
     // Pending window messages: the progress window's Cancel can act here.
     QCoreApplication::processEvents();
   }
+  // The progress window's Cancel sets the session's mark.
+  bool CancelRequested(Session& s) override { return s.CancelRun; }
   void RunEnded(Session&, const std::string& failure, bool) override { w_.RunEnded(failure); }
 
  private:
