@@ -21,6 +21,8 @@
 #include "progressbar.h"
 #include "reloaddlg.h"
 #include "runcontroller.h"
+#include "runthread.h"
+#include "stepchecks.h"
 #include "session.h"
 #include "trouble.h"
 #include "uidialogs.h"
@@ -57,23 +59,23 @@ void TFileLabel::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) emit clicked();
 }
 
-// The run's reports: the face's start steps, the progress bar while it runs,
-// the window's end steps afterwards.
+// The run's reports, made on the run's thread: progress goes to the progress
+// window on the window's thread (once for every new position), and the
+// progress window's Cancel is read from the session's mark.
 class WindowRun : public RunReporter {
  public:
-  explicit WindowRun(TFmShellMain& w) : w_(w) {}
-  void RunStarting(Session&) override { w_.RunStarting(); }
+  explicit WindowRun(TFmProgress& progress) : progress_(progress) {}
   void Progress(Session&, int percent) override {
-    w_.FmProgress->SetPosition(percent);
-    // Pending window messages: the progress window's Cancel can act here.
-    QCoreApplication::processEvents();
+    if (percent == shown_) return;
+    shown_ = percent;
+    TFmProgress* p = &progress_;
+    QMetaObject::invokeMethod(p, [p, percent] { p->SetPosition(percent); }, Qt::QueuedConnection);
   }
-  // The progress window's Cancel sets the session's mark.
   bool CancelRequested(Session& s) override { return s.CancelRun; }
-  void RunEnded(Session&, const std::string& failure, bool) override { w_.RunEnded(failure); }
 
  private:
-  TFmShellMain& w_;
+  TFmProgress& progress_;
+  int shown_ = -1;
 };
 
 TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
@@ -477,22 +479,41 @@ void TFmShellMain::MIFromFileClick() {
 
 void TFmShellMain::BtnRunClick() {
   if (running_) return;
-  WindowRun observer(*this);
-  running_ = true;
   try {
-    MakeRun(s_, &observer, ClockSeed());
+    CheckRunTimes(s_.times.StartTime, s_.times.StopTime);
   } catch (const std::exception& e) {
-    // Only the window's own end steps can fail here; the window is never left
-    // disabled.
-    setEnabled(true);
-    FmProgress->hide();
-    running_ = false;
     d_.Error(e.what());
+    return;
   }
-  running_ = false;
+  running_ = true;
+  s_.CancelRun = false;
+  RunResult result;
+  try {
+    RunStarting();
+    WindowRun reporter(*FmProgress);
+    const uint64_t seed = ClockSeed();
+    if (RunsOnWorkerThread()) {
+      // The core's own messages are shown by this thread while the run waits.
+      WindowThreadDialogs dialogs(d_);
+      s_.dialogs = &dialogs;
+      RunOnWorkerThread([&] { result = MakeRun(s_, &reporter, seed); });
+      s_.dialogs = &d_;
+    } else {
+      result = MakeRun(s_, &reporter, seed);
+    }
+  } catch (const std::exception& e) {
+    s_.dialogs = &d_;
+    result.ok = false;
+    result.message = e.what();
+  }
+  // A Cancel pressed after the run's last step must not stop the next run.
+  s_.CancelRun = false;
+  RunEnded(result);
 }
 
-void TFmShellMain::RunEnded(const std::string& failure) {
+void TFmShellMain::RunEnded(const RunResult& result) {
+  // A run that failed before writing a row leaves nothing to show.
+  if (!result.ok && result.rows == 0) s_.OutputAvailable = false;
   std::string ownFailure;
   try {
     FmDisplay->RunEnded(s_.outFileName);
@@ -504,12 +525,14 @@ void TFmShellMain::RunEnded(const std::string& failure) {
   EdPresentTime->setText(Q(FloatToStr(s_.times.RunTime, 5)));
   FmProgress->hide();
   running_ = false;
-  if (FmDisplay->ChartAfterRunDue()) Guarded(d_, [&] { ShowDisplay(false); });
-  if (!failure.empty()) FmTrouble->ShowError(Q(failure));
+  if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
+    Guarded(d_, [&] { ShowDisplay(false); });
+  if (!result.ok) FmTrouble->ShowError(Q(result.message));
   if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 
 void TFmShellMain::AbortRun() {
+  if (!running_) return;
   s_.CancelRun = true;
   FmDisplay->ChartAfterRun = false;
 }

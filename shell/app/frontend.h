@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace nuv {
 
 struct Session;
+struct RunResult;
 class UiDialogs;
 class TDlgReload;
 class TFmParameter;
@@ -131,7 +132,12 @@ class TFmShellMain : public QMainWindow {
   virtual FileDialogSetup OutputFileSetup() const { return SaveOutputFileSetup(); }
   // The output file name to take, after any question the face asks.
   virtual std::string ConfirmOutputFile(const std::string& name) { return name; }
+  // The face's start steps of a run, on the window's thread: the progress
+  // window, the disabled windows, the display's marks.
   virtual void RunStarting() = 0;
+  // Whether the face's runs go to a worker thread (while this thread keeps the
+  // windows going) or are made on this thread.
+  virtual bool RunsOnWorkerThread() const { return true; }
   // The face's part of the refresh rule.
   virtual void UpdateFace() = 0;
 
@@ -150,8 +156,8 @@ class TFmShellMain : public QMainWindow {
   QVBoxLayout* outer_;
 
  private:
-  void RunEnded(const std::string& failure);
-  friend class WindowRun;
+  // The window's end steps, on its thread, after the core's.
+  void RunEnded(const RunResult& result);
 
   bool running_ = false;
   bool inBoxLeave_ = false;

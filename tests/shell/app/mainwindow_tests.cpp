@@ -9,10 +9,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
+#include "cli.h"
 #include "display.h"
 #include "nuvmain.h"
 #include "note.h"
@@ -45,6 +51,23 @@ class MainWindowTest : public SessionTest {
   void ReadyFiles() {
     WriteFiles();
     w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
+  }
+  // Waits (at most ten seconds) until `flag` is set by the other thread.
+  static void WaitFor(const std::atomic<bool>& flag) {
+    const QDeadlineTimer deadline(10'000);
+    while (!flag && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Presses the progress window's Cancel while the run waits at `time`, so the
+  // answer is known before the run goes on.
+  void CancelAtTime(double time) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    model->hook = [answered, time](DerivCall& c) {
+      if (c.time >= time) WaitFor(*answered);
+    };
+    QTimer::singleShot(0, [this, answered] {
+      w.FmProgress->BtnCancel->click();
+      *answered = true;
+    });
   }
 
   TFmNuvMain w;
@@ -151,20 +174,34 @@ TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {
   EXPECT_TRUE(session.outFileName.empty());
 }
 
-TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTime) {
+TEST_F(MainWindowTest, ARunWorksOnItsOwnThreadWhileTheWindowKeepsGoing) {
   ReadyFiles();
   Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
-  bool seen = false;
-  model->hook = [&](DerivCall&) {
-    if (seen || !w.running() || !w.FmProgress->isVisible()) return;
-    seen = true;
+  // The run waits at time 5 until the window's thread has looked at the
+  // windows: a run on the window's own thread would never let it.
+  std::atomic<bool> waiting{false}, probed{false};
+  std::thread::id runThread;
+  model->hook = [&](DerivCall& c) {
+    runThread = std::this_thread::get_id();
+    if (c.time < 5 || probed) return;
+    waiting = true;
+    WaitFor(probed);
+  };
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!waiting || probed) return;
+    EXPECT_TRUE(w.running());
     EXPECT_FALSE(w.isEnabled());
+    EXPECT_TRUE(w.FmProgress->isVisible());
     EXPECT_EQ(w.FmProgress->windowTitle(), "TestModel run progress");
     EXPECT_EQ(w.FmProgress->LblStart->text(), "1");
     EXPECT_EQ(w.FmProgress->LblStop->text(), "10");
-  };
+    probed = true;
+  });
+  probe.start(1);
   w.BtnRunClick();
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(probed);
+  EXPECT_NE(runThread, std::this_thread::get_id());
   EXPECT_TRUE(w.isEnabled());
   EXPECT_FALSE(w.FmProgress->isVisible());
   EXPECT_EQ(w.FmProgress->bar->value(), 100);
@@ -176,6 +213,24 @@ TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTi
   Type(w.EdStartTime, "2", &TFmNuvMain::EdStartTimeExit);
   EXPECT_FALSE(w.MIChart->isEnabled());
   EXPECT_EQ(w.EdPresentTime->text(), "0");
+}
+
+TEST_F(MainWindowTest, AWindowRunWritesWhatTheCommandLineWrites) {
+  ReadyFiles();
+  Type(w.EdStopTime, "40", &TFmNuvMain::EdStopTimeExit);
+  session.options.current.TimeStep = 0.5;
+  session.options.current.OutputTimeStep = 2;
+  w.BtnRunClick();
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts()[0];
+  std::ostringstream out, err;
+  const int status = RunCommandLine({"run", Path("p.par"), Path("d.drr"), Path("cli.out"),
+                                     "--start", "1", "--stop", "40", "--time-step", "0.5",
+                                     "--output-step", "2", "--quiet"},
+                                    TestProgram(NewestVariant(), nullptr), out, err);
+  ASSERT_EQ(status, 0) << err.str();
+  const std::string window = ReadAll(Path("o.out"));
+  EXPECT_GT(std::count(window.begin(), window.end(), '\n'), 20);
+  EXPECT_EQ(window, ReadAll(Path("cli.out")));
 }
 
 TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
@@ -196,7 +251,7 @@ TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
   // A cancelled run does not open it.
   Type(w.EdStopTime, "5000", &TFmNuvMain::EdStopTimeExit);
   dialogs.answers = {Answer::Yes};
-  QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
+  CancelAtTime(3);
   w.BtnRunClick();
   EXPECT_LT(session.times.RunTime, 5000);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -212,7 +267,7 @@ TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
   for (const auto& c : cases) {
     dialogs.clear();
     dialogs.answers = {c.answer};
-    QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
+    CancelAtTime(3);
     w.BtnRunClick();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Do you want to abort this run?");
@@ -224,6 +279,12 @@ TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
     EXPECT_FALSE(w.FmProgress->isVisible());
     Type(w.EdStartTime, "1", &TFmNuvMain::EdStartTimeExit);
   }
+  // Cancel pressed once a run is over stops nothing later.
+  model->hook = nullptr;
+  w.AbortRun();
+  Type(w.EdStopTime, "20", &TFmNuvMain::EdStopTimeExit);
+  w.BtnRunClick();
+  EXPECT_EQ(session.times.RunTime, 21);
 }
 
 TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
