@@ -1,6 +1,7 @@
 // The main window: the refresh rule, the file choices with their prompts,
 // runs with progress, cancel and failure, exit, and the nuv2005d difference.
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,6 +326,58 @@ TEST_F(MainWindowTest, AFailureInTheStartStepsStillEndsTheRun) {
   EXPECT_TRUE(w.isEnabled());
   EXPECT_FALSE(w.FmProgress->isVisible());
   EXPECT_FALSE(w.running());
+}
+
+TEST_F(MainWindowTest, ARunThatFailedBeforeWritingLeavesNothingToShow) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  w.MIAutoChart->trigger();
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("no such folder/o.out"));
+  // An earlier run's output was available: the failed run takes it away.
+  session.OutputAvailable = true;
+  std::vector<QWidget*> shown;
+  WhenModal([&](QWidget* m) {
+    shown.push_back(m);
+    w.FmTrouble->accept();
+  });
+  w.BtnRunClick();
+  EXPECT_EQ(shown, std::vector<QWidget*>{w.FmTrouble});
+  EXPECT_FALSE(w.FmTrouble->errorMemo->toPlainText().isEmpty());
+  EXPECT_FALSE(session.OutputAvailable);
+  EXPECT_FALSE(w.MIChart->isEnabled());
+  EXPECT_FALSE(w.MITable->isEnabled());
+  EXPECT_FALSE(w.FmDisplay->isVisible());
+  // A failure after rows were written keeps them to look at.
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
+  model->hook = [](DerivCall& c) {
+    if (c.time >= 3) throw ERunTimeError("fails at 3");
+  };
+  CloseModal();  // the error window
+  CloseModal();  // the chart opened by AutoChart
+  w.BtnRunClick();
+  EXPECT_TRUE(session.OutputAvailable);
+  EXPECT_TRUE(w.MIChart->isEnabled());
+}
+
+TEST_F(MainWindowTest, AStopTimeBeforeTheStartTimeIsRefused) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  ASSERT_TRUE(w.BtnRun->isEnabled());
+  Type(w.EdStartTime, "20", &TFmNuvMain::EdStartTimeExit);
+  ASSERT_TRUE(w.BtnRun->isEnabled());  // once enabled, Run stays enabled
+  w.BtnRunClick();
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
+                                 "Stop Time 10 is before Start Time 20. Please enter a later Stop Time."});
+  EXPECT_EQ(dialogs.messages[0].type, MsgType::Error);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("o.out"))));
+  EXPECT_FALSE(session.OutputAvailable);
+  EXPECT_TRUE(w.isEnabled());
+  // A stop time equal to the start time makes a run of one time unit.
+  dialogs.clear();
+  Type(w.EdStopTime, "20", &TFmNuvMain::EdStopTimeExit);
+  w.BtnRunClick();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(session.OutputAvailable);
 }
 
 TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
