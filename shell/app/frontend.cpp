@@ -384,20 +384,25 @@ void TFmShellMain::MISaveAsClick() {
   });
 }
 
+bool TFmShellMain::MayExit() {
+  if (!s_.ParamsChanged) return true;
+  const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
+  if (a == Answer::Cancel) return false;
+  if (a == Answer::Yes) {
+    std::string name = s_.parFileName;
+    if (!d_.SaveFile(SaveParamFileSetup(), name)) return false;
+    s_.WriteParams(name);
+    s_.parFileName = name;
+  }
+  return true;
+}
+
 void TFmShellMain::MIExitClick() {
   Handler([&] {
-    if (s_.ParamsChanged) {
-      const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
-      if (a == Answer::Cancel) return;
-      if (a == Answer::Yes) {
-        std::string name = s_.parFileName;
-        if (!d_.SaveFile(SaveParamFileSetup(), name)) return;
-        s_.WriteParams(name);
-        s_.parFileName = name;
-      }
-    }
-    closing_ = true;
+    if (!MayExit()) return;
+    exitAsked_ = true;
     close();
+    exitAsked_ = false;
   });
 }
 
@@ -540,6 +545,14 @@ void TFmShellMain::AbortRun() {
 void TFmShellMain::closeEvent(QCloseEvent* e) {
   // A run under way is ended by its Cancel button, not by closing the window.
   if (running_) {
+    e->ignore();
+    return;
+  }
+  // Closed from the title bar or the keyboard: the same question as Exit, and
+  // a save that fails keeps the window open with the edits.
+  bool may = exitAsked_;
+  if (!may) Handler([&] { may = MayExit(); });
+  if (!may) {
     e->ignore();
     return;
   }

@@ -145,6 +145,9 @@ class TFmShellMain : public QMainWindow {
   void TakeDriverFile(const std::string& name);
   void TakeOutputFile(const std::string& name);
   void ShowDisplay(bool tableMode);
+  // With edited parameters, asks whether to save them first (and saves them);
+  // false when the user stays.
+  bool MayExit();
   // Runs the handler and shows any failure in an error box.
   void Handler(const std::function<void()>& f);
   // As Handler, once per leaving of a box.
@@ -161,7 +164,7 @@ class TFmShellMain : public QMainWindow {
 
   bool running_ = false;
   bool inBoxLeave_ = false;
-  bool closing_ = false;
+  bool exitAsked_ = false;  // Exit has asked its question already
 };
 
 }  // namespace nuv

@@ -407,6 +407,43 @@ TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
   EXPECT_NE(ReadAll(Path("saved.par")), before);
 }
 
+TEST_F(MainWindowTest, ClosingTheWindowAsksAsExitDoes) {
+  ReadyFiles();
+  QSignalSpy closed(&w, &TFmShellMain::closed);
+  w.show();
+  session.ParamsChanged = true;
+  session.md.par[1].value = 0.75;
+  // The title bar's close button and Alt+F4 both send the window a close request.
+  dialogs.answers = {Answer::Cancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Save parameter file before exiting?"});
+  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_TRUE(w.isVisible());
+  // Yes, then Cancel in the save dialog: stays.
+  dialogs.answers = {Answer::Yes};
+  EXPECT_FALSE(w.close());
+  // A save that fails keeps the window and the edits.
+  dialogs.clear();
+  dialogs.answers = {Answer::Yes};
+  dialogs.fileAnswers = {Path("no such folder/p.par")};
+  EXPECT_FALSE(w.close());
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].type, MsgType::Error);
+  EXPECT_EQ(closed.count(), 0);
+  // Yes with a name writes and closes.
+  dialogs.answers = {Answer::Yes};
+  dialogs.fileAnswers = {Path("saved.par")};
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_NE(ReadAll(Path("saved.par")).find("7.5"), std::string::npos);
+  // Nothing changed: closes without asking.
+  session.ParamsChanged = false;
+  w.show();
+  dialogs.clear();
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(MainWindowTest, SaveReloadAndNormalRun) {
   dialogs.clear();
   w.BtnReloadClick();
