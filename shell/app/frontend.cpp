@@ -496,7 +496,7 @@ void TFmShellMain::BtnRunClick() {
   try {
     RunStarting();
     WindowRun reporter(*FmProgress);
-    const uint64_t seed = ClockSeed();
+    const uint64_t seed = runSeed ? runSeed() : ClockSeed();
     if (RunsOnWorkerThread()) {
       // The core's own messages are shown by this thread while the run waits.
       WindowThreadDialogs dialogs(d_);

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -76,6 +77,10 @@ class TFmShellMain : public QMainWindow {
   virtual void MIAboutClick() = 0;
   // The progress window's abort routine.
   void AbortRun();
+
+  // Seeds each run's random generator: the clock, unless a caller that must
+  // repeat a run gives its own.
+  std::function<uint64_t()> runSeed;
 
   bool running() const { return running_; }
   Session& session() { return s_; }
