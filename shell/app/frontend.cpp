@@ -19,6 +19,7 @@
 #include "numfmt.h"
 #include "params.h"
 #include "progressbar.h"
+#include "recentfiles.h"
 #include "reloaddlg.h"
 #include "runcontroller.h"
 #include "runthread.h"
@@ -87,6 +88,7 @@ TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   background->setFocusPolicy(Qt::ClickFocus);
   setCentralWidget(background);
   outer_ = new QVBoxLayout(background);
+  recent_ = std::make_unique<TRecentFiles>(s_.program.name);
 }
 
 TFmShellMain::~TFmShellMain() {
@@ -170,6 +172,8 @@ void TFmShellMain::BuildFilesAndEditMenus(const FileMenuCaptions& c) {
   MIDriverOpen = AddItem(drv, c.open, [this] { ChooseDriverFile(From::Dialog); });
   MIDriverEdit = AddItem(drv, "&Edit...", [this] { MIDriversClick(); });
   MIOutputFile = AddItem(MIFiles, c.outputFile, [this] { ChooseOutputFile(From::Dialog); });
+  MIRecent = MIFiles->addMenu("&Recent Files");
+  connect(MIRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
   MIExit = AddItem(MIFiles, "E&xit", [this] { MIExitClick(); });
 
   MIEdit = mb->addMenu("&Edit");
@@ -289,6 +293,7 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
   if (name != old) {
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Parameter, name);
   }
   UpdateFmShellMain();
   if (!failure.empty()) d_.Error(failure);
@@ -319,6 +324,7 @@ void TFmShellMain::TakeDriverFile(const std::string& name) {
     s_.drvFileName = name;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
+    recent_->Add(TRecentFiles::Driver, name);
   }
   EdDriverFile->setText(Q(s_.drvFileName));
   UpdateFmShellMain();
@@ -344,6 +350,7 @@ void TFmShellMain::TakeOutputFile(const std::string& chosen) {
     s_.outFileName = name;
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Output, name);
   }
   EdOutputFile->setText(Q(s_.outFileName));
   UpdateFmShellMain();
@@ -354,6 +361,48 @@ void TFmShellMain::ChooseFiles(const std::string& par, const std::string& drr,
   Guarded(d_, [&] { TakeParamFile(par); });
   Guarded(d_, [&] { TakeDriverFile(drr); });
   Guarded(d_, [&] { TakeOutputFile(out); });
+}
+
+void TFmShellMain::FillRecentMenu() {
+  MIRecent->clear();
+  const struct {
+    TRecentFiles::Kind kind;
+    const char* title;
+  } kinds[] = {{TRecentFiles::Parameter, "Parameter files"},
+               {TRecentFiles::Driver, "Driver files"},
+               {TRecentFiles::Output, "Output files"}};
+  for (const auto& k : kinds) {
+    const std::vector<std::string> files = recent_->List(k.kind);
+    if (files.empty()) continue;
+    MIRecent->addSection(k.title);
+    int n = 0;
+    for (const std::string& f : files) {
+      QString text = Q(f);
+      text.replace("&", "&&");
+      QAction* a = MIRecent->addAction("&" + QString::number(++n) + " " + text);
+      a->setData(Q(f));
+      const TRecentFiles::Kind kind = k.kind;
+      connect(a, &QAction::triggered, this, [this, kind, f] { OpenRecent(kind, f); });
+    }
+  }
+  if (MIRecent->isEmpty()) MIRecent->addAction("(none)")->setEnabled(false);
+}
+
+void TFmShellMain::OpenRecent(TRecentFiles::Kind kind, const std::string& name) {
+  Handler([&] {
+    // A parameter or driver file that has gone would be made anew with the
+    // current values: say so and forget it instead.
+    if (kind != TRecentFiles::Output && !FileExists(name)) {
+      recent_->Remove(kind, name);
+      d_.Warning("The file " + name + " no longer exists.");
+      return;
+    }
+    switch (kind) {
+      case TRecentFiles::Parameter: TakeParamFile(name); break;
+      case TRecentFiles::Driver: TakeDriverFile(name); break;
+      case TRecentFiles::Output: TakeOutputFile(name); break;
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +426,7 @@ void TFmShellMain::MISaveAsClick() {
     // previous file in use.
     s_.WriteParams(name);
     s_.parFileName = name;
+    recent_->Add(TRecentFiles::Parameter, name);
     s_.NewParamFile = false;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;

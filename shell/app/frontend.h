@@ -9,9 +9,11 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "filedialogs.h"
+#include "recentfiles.h"
 
 class QAction;
 class QGridLayout;
@@ -71,6 +73,10 @@ class TFmShellMain : public QMainWindow {
   void MIParametersClick();
   void MIStateVariablesClick();
   void MIDriversClick();
+  // Files -> "&Recent Files": the last files of each kind, filled as it opens;
+  // an entry is taken as if chosen in its dialog.
+  void FillRecentMenu();
+  void OpenRecent(TRecentFiles::Kind kind, const std::string& name);
   void MIChartClick();
   void MITableClick();
   void MIFromFileClick();
@@ -92,7 +98,7 @@ class TFmShellMain : public QMainWindow {
   QLabel *StartLabel, *StopLabel, *PresentLabel;
   QPushButton *BtnRun, *BtnReload;
   QWidget* background;
-  QMenu *MIFiles, *MIEdit, *MICalculate;
+  QMenu *MIFiles, *MIRecent, *MIEdit, *MICalculate;
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
@@ -169,6 +175,7 @@ class TFmShellMain : public QMainWindow {
 
   bool running_ = false;
   bool inBoxLeave_ = false;
+  std::unique_ptr<TRecentFiles> recent_;
   bool exitAsked_ = false;  // Exit has asked its question already
 };
 

@@ -1,7 +1,9 @@
 // The main window: the refresh rule, the file choices with their prompts,
 // runs with progress, cancel and failure, exit, and the nuv2005d difference.
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -442,6 +444,51 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksAsExitDoes) {
   dialogs.clear();
   EXPECT_TRUE(w.close());
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, RecentFilesAreOfferedInTheFilesMenuAndKeptBetweenSessions) {
+  QSettings settings("NUV", "testprog");
+  settings.clear();
+  // Never the user's own settings.
+  ASSERT_FALSE(settings.fileName().startsWith(QDir::homePath())) << settings.fileName().toStdString();
+  auto entries = [](TFmShellMain& win) {
+    win.FillRecentMenu();
+    std::vector<std::string> e;
+    for (QAction* a : win.MIRecent->actions())
+      if (!a->isSeparator()) e.push_back(a->data().toString().toStdString());
+    return e;
+  };
+  WriteFiles();
+  // Ten output files chosen: the last eight, newest first; choosing one again
+  // moves it to the top.
+  for (int i = 1; i <= 10; ++i) w.ChooseFiles("", "", Path("o" + std::to_string(i) + ".out"));
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o5.out"));
+  std::vector<std::string> expected = {Path("p.par"), Path("d.drr"), Path("o5.out")};
+  for (int i : {10, 9, 8, 7, 6, 4, 3}) expected.push_back(Path("o" + std::to_string(i) + ".out"));
+  EXPECT_EQ(entries(w), expected);
+  QStringList texts;
+  for (QAction* a : w.MIRecent->actions()) texts << a->text();
+  EXPECT_EQ(texts.mid(0, 3), (QStringList{"Parameter files", "&1 " + QString::fromStdString(Path("p.par")),
+                                           "Driver files"}));
+
+  // A new session offers the same files; an entry is taken as if chosen.
+  ScriptedDialogs otherDialogs;
+  Session other(TestProgram(NewestVariant(), nullptr));
+  TFmNuvMain next(other, otherDialogs);
+  ASSERT_EQ(entries(next), expected);
+  next.MIRecent->actions()[1]->trigger();  // the parameter file
+  EXPECT_EQ(other.parFileName, Path("p.par"));
+  EXPECT_EQ(next.EdParamFile->text().toStdString(), Path("p.par"));
+  // A parameter file that has gone is not made anew: it is dropped with a word.
+  std::remove(Path("p.par").c_str());
+  other.parFileName.clear();
+  next.FillRecentMenu();
+  next.MIRecent->actions()[1]->trigger();
+  EXPECT_EQ(otherDialogs.texts(),
+            std::vector<std::string>{"The file " + Path("p.par") + " no longer exists."});
+  EXPECT_TRUE(other.parFileName.empty());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("p.par"))));
+  EXPECT_EQ(entries(next).front(), Path("d.drr"));
 }
 
 TEST_F(MainWindowTest, SaveReloadAndNormalRun) {
