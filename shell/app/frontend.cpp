@@ -23,6 +23,7 @@
 #include "reloaddlg.h"
 #include "runcontroller.h"
 #include "runthread.h"
+#include "screenfit.h"
 #include "stepchecks.h"
 #include "session.h"
 #include "trouble.h"
@@ -89,6 +90,7 @@ TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   setCentralWidget(background);
   outer_ = new QVBoxLayout(background);
   recent_ = std::make_unique<TRecentFiles>(s_.program.name);
+  KeepWindowsOnScreen();
 }
 
 TFmShellMain::~TFmShellMain() {
