@@ -27,9 +27,9 @@ class SpeciesMainTest : public ::testing::Test {
     w.PnSpecies->EdNumSpecies->setText("3");
     w.ChooseFiles(Example("species3.par"), Example("species.drr"), Path("run.out"));
   }
-  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+  std::string Path(const std::string& name) const { return dir.file(name); }
 
-  QTemporaryDir dir;
+  TempFolder dir;
   ScriptedDialogs dialogs;
   Session session;
   TFmSpeciesMain w;
