@@ -19,8 +19,12 @@
 #include "numfmt.h"
 #include "params.h"
 #include "progressbar.h"
+#include "recentfiles.h"
 #include "reloaddlg.h"
 #include "runcontroller.h"
+#include "runthread.h"
+#include "screenfit.h"
+#include "stepchecks.h"
 #include "session.h"
 #include "trouble.h"
 #include "uidialogs.h"
@@ -57,21 +61,23 @@ void TFileLabel::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) emit clicked();
 }
 
-// The run's reports: the face's start steps, the progress bar while it runs,
-// the window's end steps afterwards.
-class WindowRun : public RunObserver {
+// The run's reports, made on the run's thread: progress goes to the progress
+// window on the window's thread (once for every new position), and the
+// progress window's Cancel is read from the session's mark.
+class WindowRun : public RunReporter {
  public:
-  explicit WindowRun(TFmShellMain& w) : w_(w) {}
-  void RunStarting(Session&) override { w_.RunStarting(); }
+  explicit WindowRun(TFmProgress& progress) : progress_(progress) {}
   void Progress(Session&, int percent) override {
-    w_.FmProgress->SetPosition(percent);
-    // Pending window messages: the progress window's Cancel can act here.
-    QCoreApplication::processEvents();
+    if (percent == shown_) return;
+    shown_ = percent;
+    TFmProgress* p = &progress_;
+    QMetaObject::invokeMethod(p, [p, percent] { p->SetPosition(percent); }, Qt::QueuedConnection);
   }
-  void RunEnded(Session&, const std::string& failure, bool) override { w_.RunEnded(failure); }
+  bool CancelRequested(Session& s) override { return s.CancelRun; }
 
  private:
-  TFmShellMain& w_;
+  TFmProgress& progress_;
+  int shown_ = -1;
 };
 
 TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
@@ -83,6 +89,8 @@ TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   background->setFocusPolicy(Qt::ClickFocus);
   setCentralWidget(background);
   outer_ = new QVBoxLayout(background);
+  recent_ = std::make_unique<TRecentFiles>(s_.program.name);
+  KeepWindowsOnScreen();
 }
 
 TFmShellMain::~TFmShellMain() {
@@ -166,6 +174,8 @@ void TFmShellMain::BuildFilesAndEditMenus(const FileMenuCaptions& c) {
   MIDriverOpen = AddItem(drv, c.open, [this] { ChooseDriverFile(From::Dialog); });
   MIDriverEdit = AddItem(drv, "&Edit...", [this] { MIDriversClick(); });
   MIOutputFile = AddItem(MIFiles, c.outputFile, [this] { ChooseOutputFile(From::Dialog); });
+  MIRecent = MIFiles->addMenu("&Recent Files");
+  connect(MIRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
   MIExit = AddItem(MIFiles, "E&xit", [this] { MIExitClick(); });
 
   MIEdit = mb->addMenu("&Edit");
@@ -285,6 +295,7 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
   if (name != old) {
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Parameter, name);
   }
   UpdateFmShellMain();
   if (!failure.empty()) d_.Error(failure);
@@ -315,6 +326,7 @@ void TFmShellMain::TakeDriverFile(const std::string& name) {
     s_.drvFileName = name;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
+    recent_->Add(TRecentFiles::Driver, name);
   }
   EdDriverFile->setText(Q(s_.drvFileName));
   UpdateFmShellMain();
@@ -340,6 +352,7 @@ void TFmShellMain::TakeOutputFile(const std::string& chosen) {
     s_.outFileName = name;
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Output, name);
   }
   EdOutputFile->setText(Q(s_.outFileName));
   UpdateFmShellMain();
@@ -350,6 +363,48 @@ void TFmShellMain::ChooseFiles(const std::string& par, const std::string& drr,
   Guarded(d_, [&] { TakeParamFile(par); });
   Guarded(d_, [&] { TakeDriverFile(drr); });
   Guarded(d_, [&] { TakeOutputFile(out); });
+}
+
+void TFmShellMain::FillRecentMenu() {
+  MIRecent->clear();
+  const struct {
+    TRecentFiles::Kind kind;
+    const char* title;
+  } kinds[] = {{TRecentFiles::Parameter, "Parameter files"},
+               {TRecentFiles::Driver, "Driver files"},
+               {TRecentFiles::Output, "Output files"}};
+  for (const auto& k : kinds) {
+    const std::vector<std::string> files = recent_->List(k.kind);
+    if (files.empty()) continue;
+    MIRecent->addSection(k.title);
+    int n = 0;
+    for (const std::string& f : files) {
+      QString text = Q(f);
+      text.replace("&", "&&");
+      QAction* a = MIRecent->addAction("&" + QString::number(++n) + " " + text);
+      a->setData(Q(f));
+      const TRecentFiles::Kind kind = k.kind;
+      connect(a, &QAction::triggered, this, [this, kind, f] { OpenRecent(kind, f); });
+    }
+  }
+  if (MIRecent->isEmpty()) MIRecent->addAction("(none)")->setEnabled(false);
+}
+
+void TFmShellMain::OpenRecent(TRecentFiles::Kind kind, const std::string& name) {
+  Handler([&] {
+    // A parameter or driver file that has gone would be made anew with the
+    // current values: say so and forget it instead.
+    if (kind != TRecentFiles::Output && !FileExists(name)) {
+      recent_->Remove(kind, name);
+      d_.Warning("The file " + name + " no longer exists.");
+      return;
+    }
+    switch (kind) {
+      case TRecentFiles::Parameter: TakeParamFile(name); break;
+      case TRecentFiles::Driver: TakeDriverFile(name); break;
+      case TRecentFiles::Output: TakeOutputFile(name); break;
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -373,6 +428,7 @@ void TFmShellMain::MISaveAsClick() {
     // previous file in use.
     s_.WriteParams(name);
     s_.parFileName = name;
+    recent_->Add(TRecentFiles::Parameter, name);
     s_.NewParamFile = false;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
@@ -380,20 +436,25 @@ void TFmShellMain::MISaveAsClick() {
   });
 }
 
+bool TFmShellMain::MayExit() {
+  if (!s_.ParamsChanged) return true;
+  const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
+  if (a == Answer::Cancel) return false;
+  if (a == Answer::Yes) {
+    std::string name = s_.parFileName;
+    if (!d_.SaveFile(SaveParamFileSetup(), name)) return false;
+    s_.WriteParams(name);
+    s_.parFileName = name;
+  }
+  return true;
+}
+
 void TFmShellMain::MIExitClick() {
   Handler([&] {
-    if (s_.ParamsChanged) {
-      const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
-      if (a == Answer::Cancel) return;
-      if (a == Answer::Yes) {
-        std::string name = s_.parFileName;
-        if (!d_.SaveFile(SaveParamFileSetup(), name)) return;
-        s_.WriteParams(name);
-        s_.parFileName = name;
-      }
-    }
-    closing_ = true;
+    if (!MayExit()) return;
+    exitAsked_ = true;
     close();
+    exitAsked_ = false;
   });
 }
 
@@ -474,22 +535,41 @@ void TFmShellMain::MIFromFileClick() {
 
 void TFmShellMain::BtnRunClick() {
   if (running_) return;
-  WindowRun observer(*this);
-  running_ = true;
   try {
-    MakeRun(s_, &observer, ClockSeed());
+    CheckRunTimes(s_.times.StartTime, s_.times.StopTime);
   } catch (const std::exception& e) {
-    // Only the window's own end steps can fail here; the window is never left
-    // disabled.
-    setEnabled(true);
-    FmProgress->hide();
-    running_ = false;
     d_.Error(e.what());
+    return;
   }
-  running_ = false;
+  running_ = true;
+  s_.CancelRun = false;
+  RunResult result;
+  try {
+    RunStarting();
+    WindowRun reporter(*FmProgress);
+    const uint64_t seed = runSeed ? runSeed() : ClockSeed();
+    if (RunsOnWorkerThread()) {
+      // The core's own messages are shown by this thread while the run waits.
+      WindowThreadDialogs dialogs(d_);
+      s_.dialogs = &dialogs;
+      RunOnWorkerThread([&] { result = MakeRun(s_, &reporter, seed); });
+      s_.dialogs = &d_;
+    } else {
+      result = MakeRun(s_, &reporter, seed);
+    }
+  } catch (const std::exception& e) {
+    s_.dialogs = &d_;
+    result.ok = false;
+    result.message = e.what();
+  }
+  // A Cancel pressed after the run's last step must not stop the next run.
+  s_.CancelRun = false;
+  RunEnded(result);
 }
 
-void TFmShellMain::RunEnded(const std::string& failure) {
+void TFmShellMain::RunEnded(const RunResult& result) {
+  // A run that failed before writing a row leaves nothing to show.
+  if (!result.ok && result.rows == 0) s_.OutputAvailable = false;
   std::string ownFailure;
   try {
     FmDisplay->RunEnded(s_.outFileName);
@@ -501,12 +581,14 @@ void TFmShellMain::RunEnded(const std::string& failure) {
   EdPresentTime->setText(Q(FloatToStr(s_.times.RunTime, 5)));
   FmProgress->hide();
   running_ = false;
-  if (FmDisplay->ChartAfterRunDue()) Guarded(d_, [&] { ShowDisplay(false); });
-  if (!failure.empty()) FmTrouble->ShowError(Q(failure));
+  if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
+    Guarded(d_, [&] { ShowDisplay(false); });
+  if (!result.ok) FmTrouble->ShowError(Q(result.message));
   if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 
 void TFmShellMain::AbortRun() {
+  if (!running_) return;
   s_.CancelRun = true;
   FmDisplay->ChartAfterRun = false;
 }
@@ -514,6 +596,14 @@ void TFmShellMain::AbortRun() {
 void TFmShellMain::closeEvent(QCloseEvent* e) {
   // A run under way is ended by its Cancel button, not by closing the window.
   if (running_) {
+    e->ignore();
+    return;
+  }
+  // Closed from the title bar or the keyboard: the same question as Exit, and
+  // a save that fails keeps the window open with the edits.
+  bool may = exitAsked_;
+  if (!may) Handler([&] { may = MayExit(); });
+  if (!may) {
     e->ignore();
     return;
   }

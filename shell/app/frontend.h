@@ -7,10 +7,13 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "filedialogs.h"
+#include "recentfiles.h"
 
 class QAction;
 class QGridLayout;
@@ -21,6 +24,7 @@ class QVBoxLayout;
 namespace nuv {
 
 struct Session;
+struct RunResult;
 class UiDialogs;
 class TDlgReload;
 class TFmParameter;
@@ -69,12 +73,20 @@ class TFmShellMain : public QMainWindow {
   void MIParametersClick();
   void MIStateVariablesClick();
   void MIDriversClick();
+  // Files -> "&Recent Files": the last files of each kind, filled as it opens;
+  // an entry is taken as if chosen in its dialog.
+  void FillRecentMenu();
+  void OpenRecent(TRecentFiles::Kind kind, const std::string& name);
   void MIChartClick();
   void MITableClick();
   void MIFromFileClick();
   virtual void MIAboutClick() = 0;
   // The progress window's abort routine.
   void AbortRun();
+
+  // Seeds each run's random generator: the clock, unless a caller that must
+  // repeat a run gives its own.
+  std::function<uint64_t()> runSeed;
 
   bool running() const { return running_; }
   Session& session() { return s_; }
@@ -86,7 +98,7 @@ class TFmShellMain : public QMainWindow {
   QLabel *StartLabel, *StopLabel, *PresentLabel;
   QPushButton *BtnRun, *BtnReload;
   QWidget* background;
-  QMenu *MIFiles, *MIEdit, *MICalculate;
+  QMenu *MIFiles, *MIRecent, *MIEdit, *MICalculate;
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
@@ -131,7 +143,12 @@ class TFmShellMain : public QMainWindow {
   virtual FileDialogSetup OutputFileSetup() const { return SaveOutputFileSetup(); }
   // The output file name to take, after any question the face asks.
   virtual std::string ConfirmOutputFile(const std::string& name) { return name; }
+  // The face's start steps of a run, on the window's thread: the progress
+  // window, the disabled windows, the display's marks.
   virtual void RunStarting() = 0;
+  // Whether the face's runs go to a worker thread (while this thread keeps the
+  // windows going) or are made on this thread.
+  virtual bool RunsOnWorkerThread() const { return true; }
   // The face's part of the refresh rule.
   virtual void UpdateFace() = 0;
 
@@ -139,6 +156,9 @@ class TFmShellMain : public QMainWindow {
   void TakeDriverFile(const std::string& name);
   void TakeOutputFile(const std::string& name);
   void ShowDisplay(bool tableMode);
+  // With edited parameters, asks whether to save them first (and saves them);
+  // false when the user stays.
+  bool MayExit();
   // Runs the handler and shows any failure in an error box.
   void Handler(const std::function<void()>& f);
   // As Handler, once per leaving of a box.
@@ -150,12 +170,13 @@ class TFmShellMain : public QMainWindow {
   QVBoxLayout* outer_;
 
  private:
-  void RunEnded(const std::string& failure);
-  friend class WindowRun;
+  // The window's end steps, on its thread, after the core's.
+  void RunEnded(const RunResult& result);
 
   bool running_ = false;
   bool inBoxLeave_ = false;
-  bool closing_ = false;
+  std::unique_ptr<TRecentFiles> recent_;
+  bool exitAsked_ = false;  // Exit has asked its question already
 };
 
 }  // namespace nuv

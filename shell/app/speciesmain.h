@@ -54,6 +54,9 @@ class TFmSpeciesMain : public TFmShellMain {
   FileDialogSetup OutputFileSetup() const override;
   std::string ConfirmOutputFile(const std::string& name) override;
   void RunStarting() override;
+  // Batch mode runs on the window's thread: with no progress window and the
+  // window left enabled, nothing may act on the tables while the run works.
+  bool RunsOnWorkerThread() const override { return !batch_; }
   void UpdateFace() override;
 
  private:

@@ -40,7 +40,7 @@ class StderrDialogs : public Dialogs {
 };
 
 // A text progress bar on a terminal.
-class TerminalProgress : public RunObserver {
+class TerminalProgress : public RunReporter {
  public:
   explicit TerminalProgress(std::ostream& err) : err_(err) {}
   void Progress(Session&, int percent) override {

@@ -1,5 +1,6 @@
 #include "runcontroller.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,15 +31,15 @@ double PeriodFraction(double runTime, double period) {
   return m - std::floor(m + 1e-9);
 }
 
-class NullObserver : public RunObserver {};
+
 
 // Shared pieces of both run loops.
 struct RunScope {
   Session& s;
-  RunObserver& obs;
+  RunReporter& obs;
   OutputWriter out;
   RunResult result;
-  RunScope(Session& session, RunObserver& o) : s(session), obs(o), out(session.outputForm) {}
+  RunScope(Session& session, RunReporter& o) : s(session), obs(o), out(session.outputForm) {}
 
   void WriteRow(double time) {
     out.WriteRow(time, s.md);
@@ -153,8 +154,8 @@ void NewestRun(RunScope& r, uint64_t seed) {
 
     const int64_t span = static_cast<int64_t>(Round(t.StopTime - t.StartTime));
     const int64_t done = static_cast<int64_t>(Round(t.RunTime - t.StartTime));
-    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(done * 100 / span));
-    if (s.CancelRun) {
+    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(std::clamp<int64_t>(done * 100 / span, 0, 100)));
+    if (r.obs.CancelRequested(s)) {
       r.result.cancelled = true;
       break;
     }
@@ -198,8 +199,8 @@ void SpeciesRun(RunScope& r, uint64_t seed) {
 
     const int64_t span = static_cast<int64_t>(Round(t.StopTime - t.StartTime));
     const int64_t done = static_cast<int64_t>(Round(t.RunTime + h - t.StartTime));
-    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(std::min<int64_t>(100, done * 100 / span)));
-    if (s.CancelRun) {
+    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(std::clamp<int64_t>(done * 100 / span, 0, 100)));
+    if (r.obs.CancelRequested(s)) {
       r.result.cancelled = true;
       break;
     }
@@ -232,9 +233,9 @@ uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
-  NullObserver none;
-  RunScope r(s, observer ? *observer : none);
+RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed) {
+  RunReporter none;
+  RunScope r(s, reporter ? *reporter : none);
   std::string failure;
   try {
     r.obs.RunStarting(s);

@@ -7,23 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runreporter.h"
 #include "session.h"
 
 namespace nuv {
-
-// How a run reports to whoever started it. Every hook is called on the run's thread.
-class RunObserver {
- public:
-  virtual ~RunObserver() = default;
-  // Before anything else: show the progress window, disable the windows.
-  virtual void RunStarting(Session&) {}
-  // After every step with the progress bar position 0..100; then pending window
-  // messages may be processed (the Cancel button sets Session::CancelRun).
-  virtual void Progress(Session&, int /*percent*/) {}
-  // After the core's end steps (files closed, output available, reset-marked
-  // states restored). `failure` is empty after a normal end or a cancel.
-  virtual void RunEnded(Session&, const std::string& /*failure*/, bool /*cancelled*/) {}
-};
 
 struct RunResult {
   bool ok = true;           // false: the run failed
@@ -36,7 +23,7 @@ struct RunResult {
 
 // Makes one run on the session. Never throws: a failure ends the run through the
 // end steps and comes back in the result (and to RunEnded).
-RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed);
+RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed);
 
 // The clock's seed for a run's random generator.
 uint64_t ClockSeed();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -67,8 +68,14 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   bottom->addStretch(1);
   bottom->addWidget(BtnOK);
   bottom->addWidget(BtnCancel);
+  // The pages scroll when the tab rows and the grid are taller than the
+  // screen allows; the buttons below stay in reach.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(pages());
   auto* v = new QVBoxLayout(this);
-  v->addWidget(pages(), 1);
+  v->addWidget(scroll, 1);
   v->addLayout(bottom);
   resize(760, 520);
 

@@ -18,7 +18,7 @@ struct RunTest : testing::SessionFixture {
     Make();
     WriteDailyDrivers(400);
   }
-  RunResult Run(RunObserver* obs = nullptr) { return MakeRun(*s, obs, 1); }
+  RunResult Run(RunReporter* obs = nullptr) { return MakeRun(*s, obs, 1); }
   TRunOptions& opt() { return s->options.current; }
 };
 
@@ -184,13 +184,14 @@ TEST_F(RunTest, HoldKeepsMarkedStatesConstant) {
   EXPECT_EQ(s->md.stat[2].value, 5000);
 }
 
-struct CancelAt : RunObserver {
+struct CancelAt : RunReporter {
   int at, seen = 0, last = -1;
   explicit CancelAt(int n) : at(n) {}
-  void Progress(Session& s, int percent) override {
+  void Progress(Session&, int percent) override {
     last = percent;
-    if (++seen == at) s.CancelRun = true;
+    ++seen;
   }
+  bool CancelRequested(Session&) override { return seen == at; }
 };
 
 TEST_F(RunTest, CancelKeepsTheRowsWrittenAndEndsCleanly) {
@@ -264,7 +265,9 @@ TEST_F(RunTest, ProgressReachesTheEndAndCopesWithAnEmptySpan) {
   CancelAt watch(-1);
   s->times.StopTime = 4;
   ASSERT_TRUE(Run(&watch).ok);
-  EXPECT_EQ(watch.last, 133);  // the position after the last step (round(5 - 1) * 100 / 3)
+  // The last steps reach past StopTime (round(5 - 1) * 100 / 3 would be 133):
+  // the position is capped at 100.
+  EXPECT_EQ(watch.last, 100);
   // Steady state with end-of-run output can leave StopTime = StartTime + 0.5.
   s->times.StartTime = 1;
   s->times.StopTime = 1.4;
