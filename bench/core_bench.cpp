@@ -69,7 +69,7 @@ BENCHMARK(BM_RunOverhead)->Arg(36500)->Unit(benchmark::kMillisecond);
 
 void BM_OutputRows(benchmark::State& state) {
   // A row as wide as a NUVIV row: 14 drivers, 80 states, 165 processes.
-  nuv::ModelData md(nuv::kNuvivCapacities);
+  nuv::ModelData md(nuv::testing::kTestCapacities);
   md.ModelDef.numdrivers = 14;
   md.ModelDef.numstates = 80;
   md.ModelDef.numprocesses = 245;

@@ -95,7 +95,7 @@ Options Parse(const std::vector<std::string>& args, const ShellVariant& v) {
     auto lacks = [&](bool missing) {
       if (missing) throw UsageError{a + " is not available in this program"};
     };
-    const bool sp = v.species();
+    const bool sp = v.runLoop == RunLoop::Simple;
     if (a == "--start") o.start = NumberArg(a, value());
     else if (a == "--stop") o.stop = NumberArg(a, value());
     else if (a == "--time-step") o.timeStep = NumberArg(a, value());
@@ -104,13 +104,13 @@ Options Parse(const std::vector<std::string>& args, const ShellVariant& v) {
     else if (a == "--output-step") { lacks(sp); o.outputStep = NumberArg(a, value()); }
     else if (a == "--output-offset") { lacks(sp); o.outputOffset = NumberArg(a, value()); }
     else if (a == "--end-only") { lacks(sp); o.endOnly = true; }
-    else if (a == "--yearly") { lacks(!v.hasYearlyOutput()); o.yearly = NumberArg(a, value()); }
+    else if (a == "--yearly") { lacks(!v.yearlyOutput); o.yearly = NumberArg(a, value()); }
     else if (a == "--append") { lacks(sp); o.append = true; }
-    else if (a == "--repeat-drivers") { lacks(!v.hasSpecialRuns()); o.repeat = IntegerArg(a, value()); }
-    else if (a == "--reset-every") { lacks(!v.hasSpecialRuns()); o.reset = IntegerArg(a, value()); }
-    else if (a == "--hold") { lacks(!v.hasSpecialRuns()); o.hold = true; }
-    else if (a == "--steady-state") { lacks(!v.hasSpecialRuns()); o.steadyPercent = NumberArg(a, value()); }
-    else if (a == "--check-every") { lacks(!v.hasSpecialRuns()); o.checkEvery = IntegerArg(a, value()); }
+    else if (a == "--repeat-drivers") { lacks(!v.specialRuns); o.repeat = IntegerArg(a, value()); }
+    else if (a == "--reset-every") { lacks(!v.specialRuns); o.reset = IntegerArg(a, value()); }
+    else if (a == "--hold") { lacks(!v.specialRuns); o.hold = true; }
+    else if (a == "--steady-state") { lacks(!v.specialRuns); o.steadyPercent = NumberArg(a, value()); }
+    else if (a == "--check-every") { lacks(!v.specialRuns); o.checkEvery = IntegerArg(a, value()); }
     else if (a == "--species") { lacks(!sp); o.species = IntegerArg(a, value()); }
     else if (a == "--seed") {
       const long long s = IntegerArg(a, value());
@@ -141,7 +141,7 @@ void Apply(const Options& o, Session& s) {
   TRunOptions& r = s.options.current;
   const double h = o.timeStep.value_or(r.TimeStep);
   if (!(h > 0)) throw UsageError{"--time-step must be greater than 0"};
-  if (s.variant.species()) {
+  if (s.variant.runLoop == RunLoop::Simple) {
     if (h >= t.StopTime) throw UsageError{"Time Step must be less than Stop Time. Please reenter."};
     r.TimeStep = h;
     return;
@@ -213,16 +213,16 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << " run PAR DRR OUT [options]\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
-    << "  --start N             start time (default " << (v.species() ? 0 : 1) << ")\n"
+    << "  --start N             start time (default " << v.startTime << ")\n"
     << "  --stop N              stop time (default 2)\n"
     << "  --time-step H         integrator time step (default 1)\n";
-  if (!v.species()) {
+  if (v.runLoop == RunLoop::Full) {
     u << "  --discrete-step D     discrete time step (default: the time step)\n"
       << "  --error-mult M        error multiplier (default 1)\n"
       << "  --output-step K       output interval (default: the time step)\n"
       << "  --output-offset O     no interval output before this time\n"
       << "  --end-only            output at the end of the run only\n";
-    if (v.hasYearlyOutput()) u << "  --yearly DAY          output once a year, on this day of the year\n";
+    if (v.yearlyOutput) u << "  --yearly DAY          output once a year, on this day of the year\n";
     u << "  --append              append to the output file\n"
       << "  --repeat-drivers P    repeat the drivers every P time units\n"
       << "  --reset-every R       reset the reset-marked states every R time units\n"

@@ -39,7 +39,7 @@ class OutputFileSink : public RowSink {
 
 // The parts both run loops share: the integrator over the wrapper, and the
 // state vector it works on.
-class IntegratingLoop : public RunLoop {
+class IntegratingLoop : public StepLoop {
  public:
   IntegratingLoop(Session& s, const Tolerance& tol, const double& driverTime)
       : s_(s),
@@ -165,7 +165,7 @@ class SpeciesLoop : public IntegratingLoop {
 // The integrator's step-size failure in the words of the run's shell: the newest
 // shell names the state with the largest error.
 std::string StepSizeMessage(const Session& s, const EStepSizeTooSmall& e) {
-  if (e.where == EStepSizeTooSmall::Where::Integrator && !s.variant.species())
+  if (e.where == EStepSizeTooSmall::Where::Integrator && s.variant.runLoop == RunLoop::Full)
     return "Step size too small in routine ODEIntegrator. Error caused by state variable, " +
            s.md.stat[e.state].name + ".";
   return e.what();
@@ -229,7 +229,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   r.h = o.TimeStep;
   s.SavedStates = md.stat;
   s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, md.ModelDef.numdrivers, md.drive, md.ModelDef, false, *s.dialogs);
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
 
   t.RunTime = t.StartTime;
   r.driverTime = o.RepeatDrivers ? FoldedTime(t.RunTime, o) : t.StartTime;
@@ -257,7 +257,7 @@ void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
 
   r.h = s.options.current.TimeStep;
   s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, md.ModelDef.numdrivers, md.drive, md.ModelDef, false, *s.dialogs);
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
   t.RunTime = t.StartTime;
   s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, t.RunTime);
   s.Evaluate(t.RunTime, t.RunTime, false);
@@ -288,7 +288,7 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
   std::string failure;
   try {
     r.reporter.RunStarting(s);
-    if (s.variant.species())
+    if (s.variant.runLoop == RunLoop::Simple)
       SpeciesRun(r, seed, result.evaluations);
     else
       NewestRun(r, seed, result.evaluations);
@@ -314,7 +314,7 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
     }
   }
   s.OutputAvailable = true;
-  if (!s.variant.species()) RestoreResetStates(s);
+  if (s.variant.specialRuns) RestoreResetStates(s);
 
   result.ok = failure.empty();
   result.message = failure;

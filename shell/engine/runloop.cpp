@@ -26,7 +26,7 @@ void RunState::WriteRow(double time) {
   ++result.rows;
 }
 
-void RunSteps(RunState& r, RunLoop& loop, const std::vector<StepObserver*>& observers) {
+void RunSteps(RunState& r, StepLoop& loop, const std::vector<StepObserver*>& observers) {
   while (loop.Running(r)) {
     loop.Step(r);
     for (StepObserver* o : observers) o->AfterStep(r);
@@ -50,7 +50,7 @@ void OutputRule::AfterStep(RunState& r) {
   ++r.stepsSinceOutput;
   if (o.OutEndOfRunOnly) {
     if (runTime >= r.s.times.StopTime) r.WriteRow(runTime);
-  } else if (o.OutputAnnual && r.s.variant.hasYearlyOutput()) {
+  } else if (o.OutputAnnual && r.s.variant.yearlyOutput) {
     if (r.s.md.dayofyear == o.OutputDayOfYear) r.WriteRow(runTime);
   } else if (runTime < o.OutputOffset) {
     r.stepsSinceOutput = 0;

@@ -63,16 +63,16 @@ class StepObserver {
   virtual void AfterAdvance(RunState&) {}
 };
 
-class RunLoop {
+class StepLoop {
  public:
-  virtual ~RunLoop() = default;
+  virtual ~StepLoop() = default;
   virtual bool Running(const RunState&) const = 0;
   virtual void Step(RunState&) = 0;
   virtual void Advance(RunState&) = 0;
 };
 
 // Runs the loop to its end or to a cancel (RunResult::cancelled).
-void RunSteps(RunState& r, RunLoop& loop, const std::vector<StepObserver*>& observers);
+void RunSteps(RunState& r, StepLoop& loop, const std::vector<StepObserver*>& observers);
 
 // The rules of the newest shell, in the order they act after a step.
 

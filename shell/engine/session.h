@@ -58,6 +58,10 @@ struct Session {
   bool ReadParams(const std::string& fileName);
   void WriteParams(const std::string& fileName);
 
+  // Opens the driver file for reading into `file`. A missing file is told
+  // through `told` and the reader stays closed, so that later reads fail.
+  void OpenDriverFile(DriverFile& file, const paramarray& drive, Dialogs& told);
+
   // Creates a new driver file: every driver 0, header and one row at RunTime.
   void CreateDriverFile(const std::string& fileName);
 

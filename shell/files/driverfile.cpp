@@ -29,8 +29,8 @@ void DriverFile::CloseQuietly() {
   writing_ = false;
 }
 
-void DriverFile::Open(const std::string& fileName, int numdrivers, const paramarray& drive,
-                      const TModelDef& def, bool create, Dialogs& dialogs) {
+bool DriverFile::Open(const std::string& fileName, int numdrivers, const paramarray& drive,
+                      const TModelDef& def, bool create) {
   CloseQuietly();
   fileName_ = fileName;
   lineNo_ = 0;
@@ -62,21 +62,19 @@ void DriverFile::Open(const std::string& fileName, int numdrivers, const paramar
     head2 += '\n';
     textio::WriteAll(f_, head1 + head2, fileName_);
     lineNo_ = 2;
-    return;
+    return true;
   }
 
   errno = 0;
   f_ = std::fopen(fileName.c_str(), "rb");
   if (!f_) {
     const int err = errno ? errno : EIO;
-    if (err == ENOENT) {
-      dialogs.Error(kDriverFileMissing);
-      return;
-    }
+    if (err == ENOENT) return false;
     throw EInOutError(textio::OpenFailure(fileName, "open", err));
   }
   // The two header lines are skipped unread.
   for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_); ++i) ++lineNo_;
+  return true;
 }
 
 void DriverFile::Close() {

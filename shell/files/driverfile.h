@@ -39,10 +39,10 @@ class DriverFile {
   // With create: create or overwrite the file, write its two header lines from
   // the driver table and the model's time unit, and keep it open for writing.
   // Without create: open an existing file for reading after its header lines;
-  // a missing file shows kDriverFileMissing through `dialogs` and stays closed
-  // (later reads then fail with EInOutError).
-  void Open(const std::string& fileName, int numdrivers, const paramarray& drive,
-            const TModelDef& def, bool create, Dialogs& dialogs);
+  // a missing file returns false and stays closed (later reads then fail with
+  // EInOutError); the caller tells the user (kDriverFileMissing).
+  bool Open(const std::string& fileName, int numdrivers, const paramarray& drive,
+            const TModelDef& def, bool create);
   // Closes the file; a file being written that cannot be completed is an EInOutError.
   void Close();
   bool IsOpen() const { return f_ != nullptr; }

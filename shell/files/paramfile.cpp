@@ -141,8 +141,7 @@ void WriteParamFile(const std::string& fileName, int numparams, const paramarray
 }
 
 SpeciesParRead ReadSpeciesParamFile(const std::string& fileName, int numparams, paramarray& par,
-                                    statearray& stat, int numstates, const TModelDef& def,
-                                    Dialogs& dialogs) {
+                                    statearray& stat, int numstates, const TModelDef& def) {
   errno = 0;
   std::FILE* raw = std::fopen(fileName.c_str(), "rb");
   if (!raw) {
@@ -155,10 +154,7 @@ SpeciesParRead ReadSpeciesParamFile(const std::string& fileName, int numparams, 
   std::string line;
   long lineNo = 0;
   if (textio::ReadLine(raw, line, fileName)) lineNo = 1;
-  if (FileVersion(line, 21, def.modelname) != def.versionnumber) {
-    dialogs.Error(kSpeciesVersionMismatch);
-    return SpeciesParRead::Mismatch;
-  }
+  if (FileVersion(line, 21, def.modelname) != def.versionnumber) return SpeciesParRead::Mismatch;
   for (int k = 1; k <= numstates; ++k) {
     NextLine(raw, line, lineNo, fileName);
     stat[k].value = NumberAfter(line, 20, fileName, lineNo);

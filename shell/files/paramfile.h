@@ -32,11 +32,10 @@ void WriteParamFile(const std::string& fileName, int numparams, const paramarray
 enum class SpeciesParRead {
   Read,      // values read
   Created,   // the file did not exist: created empty, nothing read
-  Mismatch,  // another version: error box shown, nothing read
+  Mismatch,  // another version: nothing read (the caller shows kSpeciesVersionMismatch)
 };
 SpeciesParRead ReadSpeciesParamFile(const std::string& fileName, int numparams, paramarray& par,
-                                    statearray& stat, int numstates, const TModelDef& def,
-                                    Dialogs& dialogs);
+                                    statearray& stat, int numstates, const TModelDef& def);
 void WriteSpeciesParamFile(const std::string& fileName, int numparams, const paramarray& par,
                            const statearray& stat, int numstates, const TModelDef& def);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runoptions.h"
@@ -27,9 +28,14 @@ struct DerivCall {
   double& dayofyear;       // the shared day-of-year variable
 };
 
+// Sets the driver table's values for a time (the caller's driver reader).
+using DriverSetter = std::function<void(paramarray& drive, double time)>;
+
 class Model {
  public:
   virtual ~Model() = default;
+  // The capacities of the program's tables, which the model's tables fit.
+  virtual Capacities capacities() const = 0;
 
   // The definition routine: fills the identity record and the four tables
   // (names, units, symbols, counts, colour classes); values stay as they are.

@@ -93,9 +93,6 @@ struct Capacities {
   int params;
   int processes;
 };
-inline constexpr Capacities kNuvivCapacities{150, 75, 500, 500};
-inline constexpr Capacities kNuv2005dCapacities{100, 50, 300, 300};
-inline constexpr Capacities kSpeciesCapacities{20, 10, 200, 200};
 
 // A fixed-capacity table numbered from 1. Copying moves every entry of the
 // capacity, whatever is in use.

@@ -73,14 +73,14 @@ int TFmStates::ShowStates() {
   processMode_ = false;
   filling_ = true;
   const int n = s_.md.ModelDef.numstates;
-  // The multi-species program has no special runs: no reset column.
-  const bool species = s_.variant.species();
+  // Without special runs there is no reset column.
+  const bool older = s_.variant.face == WindowFace::Species;
   grid->showColumn(ColHold);
-  if (species) grid->hideColumn(ColReset);
-  else grid->showColumn(ColReset);
+  if (s_.variant.specialRuns) grid->showColumn(ColReset);
+  else grid->hideColumn(ColReset);
   grid->clearContents();
   grid->setRowCount(n);
-  grid->setHorizontalHeaderLabels({species ? "HoldConstant" : "HoldConstant?", "Reset?",
+  grid->setHorizontalHeaderLabels({older ? "HoldConstant" : "HoldConstant?", "Reset?",
                                    "State Symbol", "State Variable Name", "State Variable Value",
                                    "State Variable Units"});
   for (int k = 1; k <= n; ++k) {
@@ -104,8 +104,8 @@ int TFmStates::ShowStates() {
     check(ColReset, st.reset);
     fixed(ColSymbol, st.symbol);
     fixed(ColName, st.name);
-    // The multi-species program shows its values in scientific notation.
-    auto* val = new QTableWidgetItem(Q(species ? Trimmed(FormatReal23(st.value))
+    // The older grid shows its values in scientific notation.
+    auto* val = new QTableWidgetItem(Q(older ? Trimmed(FormatReal23(st.value))
                                                : FloatToStr(st.value)));
     val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     grid->setItem(r, ColValue, val);
@@ -114,7 +114,7 @@ int TFmStates::ShowStates() {
   filling_ = false;
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   SizeToContent();
-  if (species) {
+  if (older) {
     grid->setColumnWidth(ColHold, 80);
     grid->setColumnWidth(ColSymbol, 120);
   }
@@ -216,9 +216,9 @@ void TFmStates::BtnOKClick() {
 }
 
 void TFmStates::BtnCancelClick() {
-  // Undoes the check-box clicks, which took effect at once; the multi-species
-  // program's Cancel keeps them.
-  if (!s_.variant.species()) s_.md.stat = saved_;
+  // Undoes the check-box clicks, which took effect at once; the older grid's
+  // Cancel keeps them.
+  if (s_.variant.face != WindowFace::Species) s_.md.stat = saved_;
   ClearGrid();
   if (processMode_) hide();
   else QDialog::reject();

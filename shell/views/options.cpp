@@ -35,7 +35,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   setObjectName("FmOptions");
   setWindowTitle("Run and Output Options");
   const QString U = Q(s_.md.ModelDef.timeunit);
-  const bool v2005 = s_.variant.nuv2005d();
+  const bool v2005 = s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
 
   pages = new QTabWidget(this);
 
@@ -244,7 +244,7 @@ void TFmOptions::StoreRunToSS() { s_.options.current.RunToSS = CbRuntoSS->isChec
 void TFmOptions::StoreOutputChoice() {
   s_.options.current.OutEndOfRunOnly = RbOutEndofRunOnly->isChecked();
   s_.options.current.OutputAnnual =
-      !s_.variant.nuv2005d() && RbOutputIntervalsAnnual->isChecked();
+      s_.variant.yearlyOutput && RbOutputIntervalsAnnual->isChecked();
 }
 
 void TFmOptions::UpdateFmRunOptions() {
@@ -297,7 +297,7 @@ void TFmOptions::UpdateFmRunOptions() {
       EdOutputOffset->setEnabled(false);
       EdOutputDayofYear->setEnabled(false);
       outputMark = true;
-    } else if (c.OutputAnnual && !s_.variant.nuv2005d()) {
+    } else if (c.OutputAnnual && s_.variant.yearlyOutput) {
       RbOutputIntervalsAnnual->setChecked(true);
       EdOutputDayofYear->setEnabled(true);
       EdOutputTimeStep->setEnabled(false);
@@ -451,7 +451,7 @@ void TFmOptions::EdOutputTimeStepExit() {
   Leave([&] {
     TRunOptions& c = s_.options.current;
     const std::string t = S(EdOutputTimeStep->text());
-    const bool edited = EdOutputTimeStep->isModified() || s_.variant.nuv2005d();
+    const bool edited = EdOutputTimeStep->isModified() || s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
     if (!t.empty() && edited) {
       EdOutputTimeStep->setModified(false);
       double v = 0;
@@ -470,7 +470,7 @@ void TFmOptions::EdOutputTimeStepExit() {
       }
     }
     UpdateFmRunOptions();
-    if (s_.variant.nuv2005d() && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
+    if (s_.variant.optionsDialog == OptionsDialog::Nuv2005d && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
   });
 }
 

@@ -45,7 +45,7 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   setWindowTitle("Parameters");
   // The multi-species program's editor has the plain page control: platform
   // colours and no tab width.
-  if (s_.variant.species()) {
+  if (s_.variant.face == WindowFace::Species) {
     plainPageControl = new TMyPageControl(this);
     plainPageControl->setMultiLine(true);
   } else {
@@ -177,7 +177,7 @@ void TFmParameter::Refresh() {
 void TFmParameter::CalculateProcesses() {
   ModelData& md = s_.md;
   DriverFile& df = s_.drivers;
-  df.Open(s_.drvFileName, md.ModelDef.numdrivers, md.drive, md.ModelDef, false, d_);
+  s_.OpenDriverFile(df, md.drive, d_);
   try {
     df.ResetReader();
     df.GetDrivers(md.drive, md.ModelDef.numdrivers, s_.times.PresentTime);

@@ -22,7 +22,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   auto* memo = new QPlainTextEdit;
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
-  if (s_.variant.species())
+  if (s_.variant.face == WindowFace::Species)
     memo->setPlainText(
         "Choose which items to reload from the parameter file.  \n"
         "Changes to parameters or state variables which \n"
@@ -67,7 +67,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
 
 void TDlgReload::Reload() {
   ModelData& md = s_.md;
-  if (s_.variant.species()) {
+  if (s_.variant.paramDialect == ParamDialect::Older) {
     ReloadSpecies();
     return;
   }
@@ -91,7 +91,8 @@ void TDlgReload::ReloadSpecies() {
   statearray stat = md.stat;
   paramarray par = md.par;
   const SpeciesParRead r = ReadSpeciesParamFile(s_.parFileName, md.ModelDef.numparams, par, stat,
-                                                md.ModelDef.numstates, md.ModelDef, d_);
+                                                md.ModelDef.numstates, md.ModelDef);
+  if (r == SpeciesParRead::Mismatch) d_.Error(kSpeciesVersionMismatch);
   if (r != SpeciesParRead::Read) return;  // nothing read: the tables stay
   const bool params = CbParameters->isChecked(), states = CbStates->isChecked();
   if (params && states) s_.ParamsChanged = false;

@@ -143,8 +143,7 @@ void TCalibrationPanel::RunClick() {
     }
   }
   display_.LoadOutputFileShowingErrors();
-  // nuv2005d leaves the error window where it is after the rerun.
-  if (!display_.session().variant.nuv2005d() && display_.raiseErrorWindow)
+  if (display_.session().variant.calibrationRaisesErrorWindow && display_.raiseErrorWindow)
     display_.raiseErrorWindow();
 }
 

@@ -173,7 +173,7 @@ void TDataForm::BuildWidgets() {
 
   // Grid.
   grid_ = new QTableView(this);
-  gridModel_ = new OutputTableModel(table_, s_.variant.species(), this);
+  gridModel_ = new OutputTableModel(table_, s_.variant.olderDisplay, this);
   grid_->setModel(gridModel_);
   grid_->horizontalHeader()->setDefaultSectionSize(65);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -190,7 +190,7 @@ void TDataForm::BuildWidgets() {
   chart_->setNotAntialiasedElements(QCP::aeAll);
   chart_->setNoAntialiasingOnDrag(true);
   chartRow->addWidget(chart_, 1);
-  if (!s_.variant.species()) {
+  if (s_.variant.calibrationPanel) {
     auto* side = new QVBoxLayout;
     side->addStretch(1);
     panel_ = new TCalibrationPanel(*this);
@@ -272,7 +272,7 @@ void TDataForm::Create() {
   gridModel_->End();
   FillListBox(lbxSeries_);
   if (panel_) panel_->Picker()->Fill(s_.md);
-  if (s_.variant.species()) DisplayStep = s_.TimeStep();
+  if (s_.variant.displayThinning) DisplayStep = s_.TimeStep();
   xName_ = "Time";
   ReloadPending = true;
   ChartAfterRun = false;
@@ -286,7 +286,7 @@ void TDataForm::FillListBox(QListWidget* lb) const {
 }
 
 void TDataForm::SetListColumns(QListWidget* lb, int width) {
-  const int n = !s_.variant.species() ? ListColumnsFor(width)
+  const int n = !s_.variant.olderDisplay ? ListColumnsFor(width)
                                       : SpeciesListColumns(width, lb == lbxSeries_ ? 0.2 : 0.1);
   if (lb == lbxSeries_) seriesColumns_ = n;
   lb->setProperty("columns", n);
@@ -375,7 +375,7 @@ void TDataForm::LoadOutputFile() {
     const auto size = std::filesystem::file_size(DisplayFile, ec);
     if (!ec && n > 0) table_.Reserve(static_cast<size_t>(size / (26u * static_cast<unsigned>(n)) + 1));
     std::vector<double> row(static_cast<size_t>(n));
-    if (s_.variant.species()) {
+    if (s_.variant.displayThinning) {
       // Only the rows on multiples of the display step, from the start time on.
       const double start = s_.times.StartTime;
       while (reader.ReadRow(n, row.data()))
@@ -407,7 +407,7 @@ std::string TDataForm::Cell(int col, int row) const {
   if (row == 1) return table_.name(col);
   if (row == 2) return table_.units(col);
   if (row - 3 >= table_.rows()) return {};
-  if (s_.variant.species()) return SpeciesCellText(table_.at(col, row - 3));
+  if (s_.variant.olderDisplay) return SpeciesCellText(table_.at(col, row - 3));
   return table_.text(col, row - 3);
 }
 
@@ -434,9 +434,11 @@ void TDataForm::ClearSelection() {
 
 void TDataForm::UpdateChart() {
   RebuildPlotListFromSelection();
-  const ChartResult r = s_.variant.species()
-                            ? ComputeSpeciesChart(table_, plot_, xName_, PlotAs())
-                            : ComputeChart(table_, plot_, xName_, PlotAs(), s_.variant.nuv2005d());
+  const ChartScaling scaling = s_.variant.chartScaling;
+  const ChartResult r =
+      scaling == ChartScaling::Species
+          ? ComputeSpeciesChart(table_, plot_, xName_, PlotAs())
+          : ComputeChart(table_, plot_, xName_, PlotAs(), scaling == ChartScaling::Nuv2005d);
   ApplyChart(r);
   if (r.failed) dlg_.Message(kInvalidSeries, MsgType::Information, MsgButtons::Ok);
   if (panel_) panel_->RefreshMeParCalibrate();
@@ -544,7 +546,7 @@ void TDataForm::SetAxisManual(AxisMark a, double min, double max, double increme
 // Commands
 
 void TDataForm::DefineAxis(AxisMark a) {
-  if (s_.variant.species()) {
+  if (s_.variant.olderDisplay) {
     // The chooser first; the chart then shows its choice.
     mark_ = a;
     seriesForm_->Prepare();
@@ -565,7 +567,7 @@ void TDataForm::ScaleAxis(AxisMark a) {
 }
 
 void TDataForm::PrintChart() {
-  if (s_.variant.species()) {
+  if (s_.variant.printLayout == PrintLayout::Landscape) {
     PrintChartLandscape();
     return;
   }

@@ -13,10 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend.h"
-#ifdef NUV_HAVE_DISPLAY
 #include "display.h"
-#endif
+#include "nuvmain.h"
 #include "note.h"
 #include "guitest.h"
 #include "options.h"
@@ -39,7 +37,7 @@ class MainWindowTest : public SessionTest {
                                     "1, 10, 1\n"
                                     "100000, 10, 1\n";
   }
-  void Type(QLineEdit* e, const char* text, void (TFmShellMain::*leave)()) {
+  void Type(QLineEdit* e, const char* text, void (TFmNuvMain::*leave)()) {
     e->setText(text);
     e->setModified(true);
     (w.*leave)();
@@ -49,7 +47,7 @@ class MainWindowTest : public SessionTest {
     w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
   }
 
-  TFmShellMain w;
+  TFmNuvMain w;
 };
 
 TEST_F(MainWindowTest, StartsWithTheModelsTitleAndRunDisabled) {
@@ -72,19 +70,19 @@ TEST_F(MainWindowTest, StartsWithTheModelsTitleAndRunDisabled) {
 
 TEST_F(MainWindowTest, RunIsEnabledOnceFilesAndTimesAllowAndStaysEnabled) {
   WriteFiles();
-  Type(w.EdStopTime, "1", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "1", &TFmNuvMain::EdStopTimeExit);
   w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
   EXPECT_FALSE(w.BtnRun->isEnabled());  // stop not after start
   EXPECT_TRUE(w.MISave->isEnabled());
-  Type(w.EdStopTime, "5", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5", &TFmNuvMain::EdStopTimeExit);
   EXPECT_EQ(session.times.StopTime, 5);
   EXPECT_TRUE(session.ReadyToRun);
   EXPECT_TRUE(w.BtnRun->isEnabled());
-  Type(w.EdStopTime, "0", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "0", &TFmNuvMain::EdStopTimeExit);
   EXPECT_FALSE(session.ReadyToRun);
   EXPECT_TRUE(w.BtnRun->isEnabled());
   // An emptied box leaves its time alone.
-  Type(w.EdStartTime, "", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "", &TFmNuvMain::EdStartTimeExit);
   EXPECT_EQ(session.times.StartTime, 1);
 }
 
@@ -155,7 +153,7 @@ TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {
 
 TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTime) {
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   bool seen = false;
   model->hook = [&](DerivCall&) {
     if (seen || !w.running() || !w.FmProgress->isVisible()) return;
@@ -172,18 +170,17 @@ TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTi
   EXPECT_EQ(w.FmProgress->bar->value(), 100);
   EXPECT_EQ(w.EdPresentTime->text(), "11");
   EXPECT_TRUE(session.OutputAvailable);
-  EXPECT_EQ(w.MIChart->isEnabled(), w.hasDisplay());
+  EXPECT_TRUE(w.MIChart->isEnabled());
   EXPECT_TRUE(dialogs.messages.empty());
   // Changing the start time makes the output unavailable again.
-  Type(w.EdStartTime, "2", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "2", &TFmNuvMain::EdStartTimeExit);
   EXPECT_FALSE(w.MIChart->isEnabled());
   EXPECT_EQ(w.EdPresentTime->text(), "0");
 }
 
 TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
-  if (!w.hasDisplay()) GTEST_SKIP() << "built without the output display";
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   w.MIAutoChart->trigger();
   ASSERT_TRUE(w.MIAutoChart->isChecked());
   QWidget* shown = nullptr;
@@ -192,14 +189,12 @@ TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
     if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Accepted);
   });
   w.BtnRunClick();
-#ifdef NUV_HAVE_DISPLAY
   EXPECT_EQ(shown, static_cast<QWidget*>(w.FmDisplay));
-#endif
   EXPECT_TRUE(w.MIChart->isEnabled());
   EXPECT_TRUE(w.MITable->isEnabled());
 
   // A cancelled run does not open it.
-  Type(w.EdStopTime, "5000", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5000", &TFmNuvMain::EdStopTimeExit);
   dialogs.answers = {Answer::Yes};
   QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
   w.BtnRunClick();
@@ -209,7 +204,7 @@ TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
 
 TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
   ReadyFiles();
-  Type(w.EdStopTime, "5000", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5000", &TFmNuvMain::EdStopTimeExit);
   struct {
     Answer answer;
     bool stops;
@@ -227,13 +222,13 @@ TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
     EXPECT_FALSE(session.CancelRun);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.FmProgress->isVisible());
-    Type(w.EdStartTime, "1", &TFmShellMain::EdStartTimeExit);
+    Type(w.EdStartTime, "1", &TFmNuvMain::EdStartTimeExit);
   }
 }
 
 TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   model->hook = [](DerivCall& c) {
     if (c.time >= 3) {
       volatile double zero = 0;
@@ -342,7 +337,7 @@ TEST_F(MainWindowTest, DriverEditorChoosesThroughTheMainWindowAndClearsItsMarks)
 
 TEST_F(MainWindowTest, ParametersCommandStartsAtTheStartTime) {
   session.times.PresentTime = 7;
-  Type(w.EdStartTime, "3", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "3", &TFmNuvMain::EdStartTimeExit);
   CloseModal(QDialog::Rejected);
   w.MIParametersClick();
   EXPECT_EQ(session.times.PresentTime, 3);
@@ -355,7 +350,7 @@ class Nuv2005dMainWindowTest : public MainWindowTest {
 
 TEST_F(Nuv2005dMainWindowTest, ParametersCommandKeepsThePresentTime) {
   session.times.PresentTime = 7;
-  Type(w.EdStartTime, "3", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "3", &TFmNuvMain::EdStartTimeExit);
   CloseModal(QDialog::Rejected);
   w.MIParametersClick();
   EXPECT_EQ(session.times.PresentTime, 7);

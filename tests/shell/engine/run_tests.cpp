@@ -330,5 +330,24 @@ TEST_F(SpeciesRunTest, WholeStepsEndNormallyAfterTheLastRow) {
   EXPECT_EQ(model->discreteCalls, 3);
 }
 
+TEST_F(SpeciesRunTest, ParameterFileOfAnotherVersionIsToldAndItsNameForgotten) {
+  TModelDef other = s->md.ModelDef;
+  other.versionnumber = "0.9";
+  WriteSpeciesParamFile(s->parFileName, other.numparams, s->md.par, s->md.stat, other.numstates,
+                        other);
+  struct Recorder : Dialogs {
+    std::vector<std::pair<std::string, MsgType>> told;
+    Answer Message(const std::string& t, MsgType type, MsgButtons) override {
+      told.emplace_back(t, type);
+      return Answer::Ok;
+    }
+  } rec;
+  s->dialogs = &rec;
+  EXPECT_FALSE(s->ReadParams(s->parFileName));
+  EXPECT_TRUE(s->parFileName.empty());
+  EXPECT_EQ(rec.told, (std::vector<std::pair<std::string, MsgType>>{
+                          {kSpeciesVersionMismatch, MsgType::Error}}));
+}
+
 }  // namespace
 }  // namespace nuv

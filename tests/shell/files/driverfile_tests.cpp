@@ -18,7 +18,7 @@ class DriverFileTest : public FileTest {
   DriverFile& OpenText(const std::string& text, DriverForm form = DriverForm::Comma) {
     WriteText(Path("d.drr"), text);
     reader = std::make_unique<DriverFile>(form, md.caps.drivers);
-    reader->Open(Path("d.drr"), 2, md.drive, md.ModelDef, false, dialogs);
+    reader->Open(Path("d.drr"), 2, md.drive, md.ModelDef, false);
     return *reader;
   }
   // Driver values for time t.
@@ -37,7 +37,6 @@ class DriverFileTest : public FileTest {
   }
 
   std::unique_ptr<DriverFile> reader;
-  RecordingDialogs dialogs;
 };
 
 using P = std::pair<double, double>;
@@ -88,7 +87,7 @@ TEST_F(DriverFileTest, NegativeTimeInterpolatesFromThePreviousRow) {
 TEST_F(DriverFileTest, NewFileWithOneZeroRowReadsBackOneRow) {
   for (int k = 1; k <= 2; ++k) md.drive[k].value = 0;
   DriverFile writer(DriverForm::Comma, md.caps.drivers);
-  writer.Open(Path("new.drr"), 2, md.drive, md.ModelDef, true, dialogs);
+  writer.Open(Path("new.drr"), 2, md.drive, md.ModelDef, true);
   writer.WriteLine(1, 2, md.drive);
   md.drive[1].value = 0.1;
   md.drive[2].value = 1e20;
@@ -97,7 +96,7 @@ TEST_F(DriverFileTest, NewFileWithOneZeroRowReadsBackOneRow) {
   EXPECT_EQ(ReadText(Path("new.drr")), std::string(kCommaHeader) + "1, 0, 0\n2.5, 0.1, 1E20\n");
 
   DriverFile r(DriverForm::Comma, md.caps.drivers);
-  r.Open(Path("new.drr"), 2, md.drive, md.ModelDef, false, dialogs);
+  EXPECT_TRUE(r.Open(Path("new.drr"), 2, md.drive, md.ModelDef, false));
   double t = -1, row[2] = {-1, -1};
   ASSERT_TRUE(r.ReadLine(t, 2, row));
   EXPECT_EQ(t, 1);
@@ -136,12 +135,9 @@ TEST_F(DriverFileTest, BlankLinesCarryNoRow) {
   EXPECT_EQ(At(5), P(20, 200));
 }
 
-TEST_F(DriverFileTest, MissingFileShowsTheErrorAndLaterReadsFail) {
+TEST_F(DriverFileTest, MissingFileIsReportedAndLaterReadsFail) {
   DriverFile r(DriverForm::Comma, md.caps.drivers);
-  r.Open(Path("none.drr"), 2, md.drive, md.ModelDef, false, dialogs);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], kDriverFileMissing);
-  EXPECT_EQ(dialogs.types[0], MsgType::Error);
+  EXPECT_FALSE(r.Open(Path("none.drr"), 2, md.drive, md.ModelDef, false));
   EXPECT_FALSE(r.IsOpen());
   EXPECT_THROW(r.GetDrivers(md.drive, 2, 1), EInOutError);
   double t, row[2];
@@ -152,7 +148,7 @@ TEST_F(DriverFileTest, MissingFileShowsTheErrorAndLaterReadsFail) {
 
 TEST_F(DriverFileTest, BlankFormLayoutAndEndRow) {
   DriverFile w(DriverForm::Blank25, md.caps.drivers);
-  w.Open(Path("d.drr"), 2, md.drive, md.ModelDef, true, dialogs);
+  w.Open(Path("d.drr"), 2, md.drive, md.ModelDef, true);
   md.drive[1].value = -1.5;
   md.drive[2].value = 100;
   w.WriteLine(1, 2, md.drive);
@@ -190,7 +186,7 @@ TEST_F(DriverFileTest, BlankFormWithoutRowsIsNoError) {
 
 TEST_F(DriverFileTest, SpeciesFormContinuesAfterReset) {
   DriverFile w(DriverForm::Blank20, md.caps.drivers);
-  w.Open(Path("d.drr"), 2, md.drive, md.ModelDef, true, dialogs);
+  w.Open(Path("d.drr"), 2, md.drive, md.ModelDef, true);
   w.Close();
   const std::string header = ReadText(Path("d.drr"));
   EXPECT_EQ(Lines(header)[0], "Time" + std::string(17, ' ') + "Temperature" +

@@ -222,37 +222,29 @@ TEST_F(SpeciesParamFile, LayoutAndRoundTrip) {
   const ModelData written = md;
   md.par.clear();
   md.stat.clear();
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Read);
-  EXPECT_TRUE(dialogs.messages.empty());
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(FormatE(md.par[k].value, 15), FormatE(written.par[k].value, 15)) << k;
   EXPECT_EQ(md.stat[2].value, 5000);
 }
 
 TEST_F(SpeciesParamFile, MissingFileIsCreatedEmpty) {
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("new.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("new.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Created);
   EXPECT_TRUE(std::filesystem::exists(Path("new.par")));
   EXPECT_EQ(std::filesystem::file_size(Path("new.par")), 0u);
   EXPECT_EQ(md.par[2].value, 1000);
-  EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(SpeciesParamFile, OtherVersionShowsTheErrorAndReadsNothing) {
+TEST_F(SpeciesParamFile, OtherVersionIsReportedAndReadsNothing) {
   TModelDef def = md.ModelDef;
   def.versionnumber = "0.9";
   ModelData other = md;
   other.par[2].value = 1;
   WriteSpeciesParamFile(Path("s.par"), 5, other.par, other.stat, 3, def);
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Mismatch);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], kSpeciesVersionMismatch);
-  EXPECT_EQ(dialogs.types[0], MsgType::Error);
   EXPECT_EQ(md.par[2].value, 1000);
 }
 

@@ -10,7 +10,7 @@ namespace nuv {
 namespace {
 
 struct Defined : ::testing::Test {
-  ModelData md{kNuv2005dCapacities};
+  ModelData md{Capacities{100, 50, 300, 300}};
   testing::TestModel model;
   TRunOptions opt;
   void SetUp() override {

@@ -396,7 +396,7 @@ TEST(SmallDialogsTest, ErrorWindowShowsOnlyTheLastFailureAndItsPictureAnswers) {
 }
 
 TEST(SmallDialogsTest, AboutBoxListsTheContactLinesOnce) {
-  ModelData md(kNuvivCapacities);
+  ModelData md(testing::kTestCapacities);
   md.ModelDef.modelname = "NUVIV";
   md.ModelDef.versionnumber = "2.0";
   md.ModelDef.contactperson = "A. Modeller";
