@@ -234,7 +234,6 @@ void TFmShellMain::UpdateFmShellMain() {
         !EdOutputFile->text().isEmpty() && s_.times.StopTime > s_.times.StartTime) {
       s_.ReadyToRun = true;
       BtnRun->setEnabled(true);  // never disabled again
-      s_.options.current.StepCounter = s_.options.defaults.StepCounter;
     }
   }
   MIChart->setEnabled(s_.OutputAvailable);

@@ -6,31 +6,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "rowsink.h"
+#include "runloop.h"
 #include "runreporter.h"
 #include "session.h"
 
 namespace nuv {
 
-struct RunResult {
-  bool ok = true;           // false: the run failed
-  bool cancelled = false;
-  std::string message;      // the failure's message
-  long steps = 0;
-  long rows = 0;
-  long evaluations = 0;     // derivative evaluations by the integrator
-};
-
 // Makes one run on the session. Never throws: a failure ends the run through the
-// end steps and comes back in the result (and to RunEnded).
-RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed);
+// end steps and comes back in the result (and to RunEnded). The rows go to the
+// output file and then to each of `sinks`. A run touches no state outside its
+// session: runs on separate sessions may go in parallel threads.
+RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed,
+                  const std::vector<RowSink*>& sinks = {});
 
 // The clock's seed for a run's random generator.
 uint64_t ClockSeed();
-
-// Steady-state and reset period tests, exposed for tests: whether the rule acts
-// after the step that starts at runTime.
-bool ResetDue(double runTime, double h, int32_t R);
-bool SteadyCheckDue(double runTime, double h, int32_t T);
 
 }  // namespace nuv

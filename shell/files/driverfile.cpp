@@ -34,6 +34,10 @@ bool DriverFile::Open(const std::string& fileName, int numdrivers, const paramar
   CloseQuietly();
   fileName_ = fileName;
   lineNo_ = 0;
+  kept_.clear();
+  keptWidth_ = numdrivers + 1;
+  nextKept_ = 0;
+  keptAll_ = false;
   if (create) {
     f_ = textio::OpenOrThrow(fileName, "wb", "create");
     writing_ = true;
@@ -70,7 +74,6 @@ bool DriverFile::Open(const std::string& fileName, int numdrivers, const paramar
   }
   // The two header lines are skipped unread.
   for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_); ++i) ++lineNo_;
-  dataStart_ = std::ftell(f_);
   return true;
 }
 
@@ -170,16 +173,46 @@ void DriverFile::WriteLine(double time, int numdrivers, const paramarray& drive)
   ++lineNo_;
 }
 
+bool DriverFile::NextRow(double& time, int numdrivers, double* row) {
+  const size_t width = static_cast<size_t>(keptWidth_);
+  if (numdrivers + 1 != keptWidth_) {
+    // Read with another driver count than the file was opened for: nothing kept applies.
+    return ReadLine(time, numdrivers, row);
+  }
+  if (nextKept_ * width < kept_.size()) {
+    const double* kept = kept_.data() + nextKept_ * width;
+    time = kept[0];
+    for (int k = 0; k < numdrivers; ++k) row[k] = kept[k + 1];
+    ++nextKept_;
+    return true;
+  }
+  if (keptAll_) return false;
+  RequireInput();
+  // A row that fails to read is read again (and fails again) the next time it is needed.
+  const long at = std::ftell(f_);
+  const long line = lineNo_;
+  try {
+    if (!ReadLine(time, numdrivers, row)) {
+      keptAll_ = true;
+      return false;
+    }
+  } catch (...) {
+    if (f_ && at >= 0) std::fseek(f_, at, SEEK_SET);
+    lineNo_ = line;
+    throw;
+  }
+  kept_.push_back(time);
+  kept_.insert(kept_.end(), row, row + numdrivers);
+  ++nextKept_;
+  return true;
+}
+
 void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
   const size_t n = static_cast<size_t>(numdrivers);
   if (time1_ == 0 && time2_ == 0) {
     RequireInput();
-    if (form_ != DriverForm::Blank20) {
-      // Back to the first data row.
-      std::fseek(f_, dataStart_, SEEK_SET);
-      lineNo_ = 2;
-    }
-    if (!ReadLine(time2_, numdrivers, row2_.data())) {
+    if (form_ != DriverForm::Blank20) nextKept_ = 0;  // back to the first data row
+    if (!NextRow(time2_, numdrivers, row2_.data())) {
       if (form_ != DriverForm::Blank25) throw Exception(kDriverFileEmpty);
     } else {
       time1_ = time2_;
@@ -196,7 +229,7 @@ void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
       drive[static_cast<int>(k) + 1].value = row2_[k];
       row1_[k] = row2_[k];
     }
-    if (!ReadLine(time2_, numdrivers, row2_.data())) break;
+    if (!NextRow(time2_, numdrivers, row2_.data())) break;
   }
 
   // A negative time on the next row asks for a straight line from the previous row.

@@ -23,6 +23,12 @@ enum class DriverForm {
 };
 
 // One driver file with the reader's remembered rows. A program holds one.
+//
+// The rows the reader has parsed since the file was opened are kept: when the
+// reader starts again from the first row (repeated drivers, a new run on the
+// same open file) it takes them from memory and reads the file only past them.
+// A row is therefore parsed once per opening, and a malformed row is still
+// reported when the reader first comes to it.
 class DriverFile {
  public:
   DriverFile(DriverForm form, int capacity);
@@ -61,16 +67,23 @@ class DriverFile {
  private:
   void CloseQuietly();
   void RequireInput() const;  // EInOutError unless open for reading
+  // The next row from the reader's position: from the kept rows, or read from
+  // the file and kept. False at the end of the data.
+  bool NextRow(double& time, int numdrivers, double* row);
 
   DriverForm form_;
   std::FILE* f_ = nullptr;
   bool writing_ = false;
   std::string fileName_;
-  long dataStart_ = 0;  // file offset of the first data row
   long lineNo_ = 0;     // line number of the last line read, for messages
   double time1_ = 0, time2_ = 0;
   std::vector<double> row1_, row2_;
   std::vector<double> scratch_;  // a blank-form row being read
+  // Rows parsed since Open, each the time then numdrivers values.
+  std::vector<double> kept_;
+  int keptWidth_ = 0;       // values per kept row (1 + numdrivers)
+  size_t nextKept_ = 0;     // index of the row the reader takes next
+  bool keptAll_ = false;    // the end of the data has been reached
   std::string line_;
 };
 

@@ -13,8 +13,8 @@
 namespace nuv {
 
 // ---------------------------------------------------------------------------
-// Exceptions. `Exception` plays the part of the platform's plain exception base:
-// the driver reader and FindSymbol raise it directly with their messages.
+// Exceptions. `Exception` is the base of every failure the shell reports with a
+// message; the driver reader and FindSymbol raise it directly with theirs.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
     w.FmTrouble->accept();
   });
   w.BtnRunClick();
-  EXPECT_EQ(shown, "Invalid floating point operation");
+  EXPECT_EQ(shown, "Invalid floating point operation at time 2 (process 'Growth')");
   EXPECT_TRUE(enabledWhenShown);
   EXPECT_TRUE(w.FmTrouble->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(session.OutputAvailable);

@@ -52,6 +52,31 @@ TEST_F(DriverFileTest, RowsHoldUntilTheNextRowAndTheLastRowHoldsBeyond) {
   EXPECT_EQ(At(2), P(20, 200));
 }
 
+// Rows read once are taken from memory when the reader starts again; reading
+// past them goes on in the file where it stopped.
+TEST_F(DriverFileTest, StartingAgainGivesTheSameRows) {
+  OpenText(std::string(kCommaHeader) + "1, 10, 100\n2, 20, 200\n-4, 40, 400\n");
+  EXPECT_EQ(At(1.5), P(10, 100));
+  reader->ResetReader();
+  EXPECT_EQ(At(1), P(10, 100));
+  EXPECT_EQ(At(3), P(30, 300));
+  reader->ResetReader();
+  EXPECT_EQ(At(2), P(20, 200));
+  EXPECT_EQ(At(9), P(40, 400));
+}
+
+// A malformed row is reported when the reader first comes to it, with the
+// same message on every pass.
+TEST_F(DriverFileTest, AMalformedRowFailsWhenFirstNeeded) {
+  OpenText(std::string(kCommaHeader) + "1, 10, 100\n2, 20, 200\n3, x, 300\n");
+  EXPECT_EQ(At(1), P(10, 100));
+  const std::string first = Failure<EConvertError>([&] { At(2); });
+  EXPECT_NE(first.find("line 5"), std::string::npos) << first;
+  reader->ResetReader();
+  EXPECT_EQ(At(1), P(10, 100));
+  EXPECT_EQ(Failure<EConvertError>([&] { At(2); }), first);
+}
+
 TEST_F(DriverFileTest, NegativeTimeInterpolatesFromThePreviousRow) {
   OpenText(std::string(kCommaHeader) + "1, 10, 100\n-3, 30, 300\n4, 0, 0\n");
   EXPECT_EQ(At(2), P(20, 200));

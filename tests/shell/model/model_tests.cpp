@@ -139,8 +139,6 @@ TEST(RunOptions, DefaultsMatchTheDialog) {
   EXPECT_EQ(o.TimeStep, 1);
   EXPECT_EQ(o.DiscreteStep, 1);
   EXPECT_EQ(o.OutputTimeStep, 1);
-  EXPECT_EQ(o.StepCounter, 1);
-  EXPECT_EQ(o.StepsSinceOutput, 0);
   EXPECT_EQ(o.ErrorMult, 1);
 }
 

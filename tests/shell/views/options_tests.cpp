@@ -245,8 +245,7 @@ TEST_F(OptionsTest, UncheckingResetClearsEveryResetMark) {
 }
 
 TEST_F(OptionsTest, CancelRestoresEveryFieldAsShown) {
-  cur().StepCounter = 7;
-  cur().StepsSinceOutput = 3;
+  cur().ErrorMult = 7;
   dlg.Prepare(TFmOptions::RunOptionsPage);
   const TRunOptions shown = cur();
   dlg.RbSpecialRun->setChecked(true);
@@ -255,7 +254,7 @@ TEST_F(OptionsTest, CancelRestoresEveryFieldAsShown) {
   dlg.CbAppendOutput->setChecked(true);
   dlg.CbAppendOutputClick();
   EXPECT_TRUE(outputMark);
-  cur().StepCounter = 1;
+  cur().ErrorMult = 1;
   dlg.BtnCancelClick();
   EXPECT_EQ(cur(), shown);
   EXPECT_FALSE(dlg.CbAppendOutput->isChecked());
