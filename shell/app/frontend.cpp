@@ -437,7 +437,9 @@ void TFmShellMain::UpdateFmShellMain() {
   } else {
     MIChart->setEnabled(false);
     MITable->setEnabled(false);
-    EdPresentTime->setText("0");
+    // The multi-species program's box shows the time its calibration works at
+    // (Calculate -> "&At Time").
+    EdPresentTime->setText(species_ ? Q(FloatToStr(s_.times.PresentTime, 5)) : QString("0"));
   }
   if (focusWidget() == EdParamFile && EdParamFile->hasFocus()) background->setFocus();
   if (species_) {

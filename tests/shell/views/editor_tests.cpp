@@ -277,7 +277,7 @@ TEST_F(DriverEditorTest, ListsTheFileInItsOwnLayout) {
   EXPECT_EQ(note.memo->toPlainText().count('\n'), 1);
 }
 
-TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
+TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesSavesOnYesAndGoesBackOnCancel) {
   session.drvFileName = Path("d.drr");
   session.NewDriverFile = true;
   std::ofstream(session.drvFileName) << "Time, a, b, \nday, x, y, \n1, 1, 2\n";
@@ -298,7 +298,7 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, kDriversAboutToBeLost);
   EXPECT_EQ(dialogs.messages[0].type, MsgType::Warning);
-  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNoCancel);
   ASSERT_EQ(dialogs.files.size(), 1u);
   EXPECT_EQ(dialogs.files[0].setup.title, "Save Driver File as");
   EXPECT_EQ(dialogs.files[0].startName, Path("d.drr"));
@@ -306,6 +306,24 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
   EXPECT_FALSE(session.NewDriverFile);
   EXPECT_EQ(ReadAll(saved),
             "Time, Temperature, Carbon input, \nday, C, g C m-2 d-1, \n1, 1, 2\n2, 5, 6\n");
+
+  // Cancel leaves the editor open with the typed text; nothing is saved.
+  dialogs.clear();
+  dialogs.answers = {Answer::Cancel};
+  bool stillOpen = false;
+  QString text;
+  WhenModal([&](QWidget*) {
+    note.memo->appendPlainText("3, 7, 8");
+    note.BtnCloseClick();
+    stillOpen = note.isVisible();
+    text = note.memo->toPlainText();
+    note.done(QDialog::Rejected);
+  });
+  note.Execute();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(text.endsWith("3, 7, 8"));
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.files.empty());
 }
 
 class Nuv2005dDriverEditorTest : public DriverEditorTest {
