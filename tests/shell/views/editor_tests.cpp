@@ -1,11 +1,14 @@
 // The state grid, the parameter editor on its coloured tabs, the driver
 // editor and the reload dialog.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QMessageBox>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +111,35 @@ TEST_F(StateGridTest, ProcessModeListsEveryProcessReadOnly) {
   EXPECT_TRUE(grid.grid->isColumnHidden(0));
   grid.BtnCancelClick();
   EXPECT_FALSE(grid.isVisible());
+}
+
+TEST_F(StateGridTest, ACheckBoxToggledByAClickInTheMiddleOfItsCell) {
+  WhenModal([this](QWidget*) {
+    const QRect r = grid.grid->visualItemRect(Cell(1, 0));
+    QTest::mouseClick(grid.grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(Cell(1, 0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(session.md.stat[2].holdconstant);
+    grid.BtnOKClick();
+  });
+  grid.ShowStates();
+  EXPECT_TRUE(session.md.stat[2].holdconstant);
+}
+
+class SpeciesStateGridTest : public SessionTest {
+ protected:
+  SpeciesStateGridTest() : SessionTest(SpeciesVariant()), grid(session, dialogs) {}
+  TFmStates grid;
+};
+
+TEST_F(SpeciesStateGridTest, TheHoldConstantHeaderIsNotClipped) {
+  WhenModal([this](QWidget*) {
+    const QString h = grid.grid->horizontalHeaderItem(0)->text();
+    EXPECT_EQ(h, "HoldConstant");
+    QFont bold = grid.grid->horizontalHeader()->font();
+    EXPECT_GT(grid.grid->columnWidth(0), QFontMetrics(bold).horizontalAdvance(h));
+    grid.BtnCancelClick();
+  });
+  grid.ShowStates();
 }
 
 // ---------------------------------------------------------------------------
@@ -240,6 +272,72 @@ TEST_F(ParamEditorTest, OkKeepsTheValueStillBeingTyped) {
   });
   EXPECT_EQ(ed.Execute(), QDialog::Accepted);
   EXPECT_EQ(session.md.par[2].value, 750);
+}
+
+TEST_F(ParamEditorTest, AltLetterNeverEditsAValueCell) {
+  // In the parameter editor's grid and in the state grid, both with a cell
+  // selected and with a cell being typed into.
+  WriteDrivers();
+  auto check = [](QTableWidget* g, int row, int col) {
+    QApplication::setActiveWindow(g->window());
+    g->setFocus();
+    const QString before = g->item(row, col)->text();
+    // Moving to a cell may open its editor: a typed key goes there.
+    g->setCurrentCell(row, col);
+    if (QApplication::focusWidget() == g) g->editItem(g->item(row, col));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, g);
+    QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(editor, Qt::Key_M, Qt::ControlModifier);
+    g->setFocus();  // commits the editor
+    EXPECT_EQ(g->item(row, col)->text(), before);
+    // The grid itself, no cell being typed into, opens no editor for it.
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    g->setFocus();
+    EXPECT_EQ(g->item(row, col)->text(), before);
+  };
+  WhenModal([&](QWidget*) {
+    check(ed.sheets[0]->grid, 1, 2);
+    ed.BtnOKClick();
+  });
+  EXPECT_EQ(ed.Execute(), QDialog::Accepted);
+  WhenModal([&](QWidget*) {
+    check(grid.grid, 0, 4);
+    grid.BtnOKClick();
+  });
+  EXPECT_EQ(grid.ShowStates(), QDialog::Accepted);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ParamEditorTest, ShowAllProcessesOpensAListThatCanBeScrolledWhileTheEditorIsModal) {
+  WriteDrivers();
+  int before = -1, after = -1;
+  bool inFront = false;
+  WhenModal([&](QWidget*) {
+    ed.BtnShowAllClick();
+    ASSERT_TRUE(grid.isVisible());
+    // The list belongs to the editor, so it stays in front of it.
+    inFront = grid.parentWidget() == &ed && grid.isWindow();
+    grid.resize(420, 140);
+    QApplication::processEvents();
+    QScrollBar* sb = grid.grid->verticalScrollBar();
+    ASSERT_GT(sb->maximum(), 0);
+    before = sb->value();
+    // A click on the scroll bar's lower end, delivered as the window system
+    // delivers it: windows blocked by a modal one never receive it.
+    const QPoint at = sb->mapTo(&grid, QPoint(sb->width() / 2, sb->height() - sb->width() / 2));
+    QTest::mouseClick(grid.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    after = sb->value();
+    ed.BtnOKClick();
+  });
+  EXPECT_EQ(ed.Execute(), QDialog::Accepted);
+  EXPECT_TRUE(inFront);
+  EXPECT_GT(after, before);
+  EXPECT_FALSE(grid.isVisible());
+  EXPECT_EQ(grid.parentWidget(), nullptr);  // back where it was created
 }
 
 TEST_F(ParamEditorTest, JustCreatedFilesSkipTheCalculation) {
@@ -411,6 +509,27 @@ TEST(SmallDialogsTest, ErrorWindowShowsOnlyTheLastFailureAndItsPictureAnswers) {
   EXPECT_EQ(dialogs.messages[0].text, "Take a break, go get a snack.");
   EXPECT_EQ(dialogs.messages[0].type, MsgType::Confirmation);
   EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::Ok);
+}
+
+TEST(SmallDialogsTest, TheErrorWindowsPictureAnswersInABoxInFrontOfIt) {
+  UiDialogs dialogs;
+  TFmTrouble trouble(dialogs, true);
+  QWidget* owner = nullptr;
+  bool onTop = false;
+  WhenModal([&](QWidget*) {
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      owner = box->parentWidget();
+      onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      box->accept();
+    });
+    trouble.ImageClick();
+    trouble.accept();
+  });
+  trouble.ShowError("Floating point overflow");
+  EXPECT_EQ(owner, &trouble);
+  EXPECT_TRUE(onTop);
 }
 
 TEST(SmallDialogsTest, AboutBoxListsTheContactLinesOnce) {
