@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -451,6 +453,24 @@ class ReloadTest : public SessionTest {
   }
   TDlgReload dlg;
 };
+
+TEST(ReloadTextTest, EachLineOfTheTextStaysOneLine) {
+  for (ShellVariant v : {NewestVariant(), SpeciesVariant()}) {
+    ScriptedDialogs dialogs;
+    Session session(TestProgram(v, nullptr));
+    session.Define();
+    TDlgReload dlg(session, dialogs);
+    dlg.show();
+    QApplication::processEvents();
+    auto* memo = dlg.findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+      EXPECT_LE(b.layout()->lineCount(), 1) << b.text().toStdString();
+    EXPECT_GE(memo->viewport()->height(),
+              memo->document()->blockCount() * memo->fontMetrics().lineSpacing());
+    dlg.hide();
+  }
+}
 
 TEST_F(ReloadTest, EachChoiceReplacesItsTable) {
   struct {
