@@ -263,9 +263,17 @@ void TDataForm::BuildWidgets() {
   chart_->plotLayout()->insertRow(0);
   chart_->plotLayout()->addElement(0, 0, new QCPTextElement(chart_, "", QFont(font().family(), 11, QFont::Bold)));
   // The legend sits beside the plotting area, not over the data.
+  // Its column holds the legend at the top over an empty stretch.
   chart_->axisRect()->insetLayout()->take(chart_->legend);
-  chart_->plotLayout()->addElement(1, 1, chart_->legend);
+  auto* legendColumn = new QCPLayoutGrid;
+  chart_->plotLayout()->addElement(1, 1, legendColumn);
+  legendColumn->addElement(0, 0, chart_->legend);
+  legendColumn->addElement(1, 0, new QCPLayoutElement(chart_));
+  legendColumn->setRowStretchFactor(0, 0.001);
+  legendColumn->setMargins(QMargins(4, 0, 8, 0));
   chart_->plotLayout()->setColumnStretchFactor(1, 0.001);
+  // The title's row (its second cell empty) stays as tall as the title.
+  chart_->plotLayout()->setRowStretchFactor(0, 0.001);
   chart_->legend->setVisible(false);
   chart_->xAxis->setLabel("Time");
   chart_->addLayer("previous", chart_->layer("main"), QCustomPlot::limBelow);

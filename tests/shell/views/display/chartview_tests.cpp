@@ -75,6 +75,10 @@ TEST_F(ChartView, TheLegendSitsBesideTheDataAndAnEmptyChartSaysWhatToDo) {
   EXPECT_TRUE(c->legend->visible());
   EXPECT_FALSE(EmptyHint()->visible());
   EXPECT_FALSE(c->legend->outerRect().intersects(c->axisRect()->rect()));
+  // The data take most of the chart; the legend and the title only what they need.
+  EXPECT_GT(c->axisRect()->outerRect().height(), 400);
+  EXPECT_GT(c->axisRect()->outerRect().width(), 600);
+  EXPECT_LT(c->legend->outerRect().height(), 150);
   EXPECT_EQ(c->legend->itemCount(), 2);
 }
 
