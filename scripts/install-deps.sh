@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqcustomplot-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
   xvfb xauth python3 fonts-dejavu-core
   libcli11-dev libboost-dev libnlopt-cxx-dev libeigen3-dev
   slurmctld slurmd slurm-client munge

@@ -238,8 +238,15 @@ void TFmShellMain::UpdateFmShellMain() {
   }
   MIChart->setEnabled(s_.OutputAvailable);
   MITable->setEnabled(s_.OutputAvailable);
-  if (s_.OutputAvailable) s_.drivers.ResetReader();
-  else EdPresentTime->setText("0");
+  if (s_.OutputAvailable) {
+    s_.drivers.ResetReader();
+  } else {
+    // The multi-species program's box shows the time its calibration works at
+    // (Calculate -> "&At Time").
+    EdPresentTime->setText(s_.variant.face == WindowFace::Species
+                               ? Q(FloatToStr(s_.times.PresentTime, 5))
+                               : QString("0"));
+  }
   if (focusWidget() == EdParamFile && EdParamFile->hasFocus()) background->setFocus();
   UpdateFace();
 }

@@ -4,9 +4,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
+#include "gridkeys.h"
 #include "numfmt.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -28,7 +32,7 @@ std::string Trimmed(const std::string& t) {
 }  // namespace
 
 TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), s_(s), d_(dialogs), saved_(s.md.stat) {
+    : QDialog(parent), s_(s), d_(dialogs), home_(parent), saved_(s.md.stat) {
   setObjectName("DataForm");
   grid = new QTableWidget(this);
   grid->setColumnCount(6);
@@ -38,6 +42,8 @@ TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  KeepAcceleratorsOutOfCells(grid);
+  CentreCheckBoxes(grid);
   QFont bold = grid->horizontalHeader()->font();
   bold.setBold(true);
   grid->horizontalHeader()->setFont(bold);
@@ -67,7 +73,15 @@ void TFmStates::SizeToContent() {
   grid->resizeRowsToContents();
 }
 
+void TFmStates::Reparent(QWidget* owner) {
+  QWidget* to = owner ? owner : home_;
+  if (parentWidget() == to) return;
+  const Qt::WindowFlags flags = windowFlags();
+  setParent(to, flags);
+}
+
 int TFmStates::ShowStates() {
+  Reparent(nullptr);
   saved_ = s_.md.stat;
   setWindowTitle("State Variables");
   processMode_ = false;
@@ -115,8 +129,13 @@ int TFmStates::ShowStates() {
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   SizeToContent();
   if (older) {
-    grid->setColumnWidth(ColHold, 80);
-    grid->setColumnWidth(ColSymbol, 120);
+    // Narrow columns, but never narrower than their headers.
+    const QFontMetrics head(grid->horizontalHeader()->font());
+    const int pad = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (const auto& [col, width] : {std::pair{int(ColHold), 80}, std::pair{int(ColSymbol), 120}}) {
+      const QString h = grid->horizontalHeaderItem(col) ? grid->horizontalHeaderItem(col)->text() : QString();
+      grid->setColumnWidth(col, std::max(width, head.horizontalAdvance(h) + pad));
+    }
   }
   if (n > 0) grid->setCurrentCell(0, ColValue);
   BtnOK->show();
@@ -127,7 +146,8 @@ int TFmStates::ShowStates() {
   return exec();
 }
 
-void TFmStates::ShowProcess() {
+void TFmStates::ShowProcess(QWidget* owner) {
+  if (owner || !isVisible()) Reparent(owner);
   saved_ = s_.md.stat;
   setWindowTitle("Process Variables");
   processMode_ = true;
@@ -148,6 +168,7 @@ void TFmStates::ShowProcess() {
   setModal(false);
   show();
   raise();
+  activateWindow();
 }
 
 void TFmStates::UpdateProcess() {
@@ -220,8 +241,13 @@ void TFmStates::BtnCancelClick() {
   // Cancel keeps them.
   if (s_.variant.face != WindowFace::Species) s_.md.stat = saved_;
   ClearGrid();
-  if (processMode_) hide();
+  if (processMode_) Dismiss();
   else QDialog::reject();
+}
+
+void TFmStates::Dismiss() {
+  hide();
+  Reparent(nullptr);
 }
 
 void TFmStates::keyPressEvent(QKeyEvent* e) {

@@ -120,9 +120,12 @@ void TFmNote::BtnSaveClick() {
 }
 
 void TFmNote::BtnCloseClick() {
-  if (memo->document()->isModified() &&
-      d_.Message(kDriversAboutToBeLost, MsgType::Warning, MsgButtons::YesNo) == Answer::Yes)
-    Guarded(d_, [&] { SaveDriverFile(); });
+  // Cancel goes back to editing.
+  if (memo->document()->isModified()) {
+    const Answer a = d_.Message(kDriversAboutToBeLost, MsgType::Warning, MsgButtons::YesNoCancel);
+    if (a == Answer::Cancel) return;
+    if (a == Answer::Yes) Guarded(d_, [&] { SaveDriverFile(); });
+  }
   // The multi-species program's Close keeps the button's Cancel result: only
   // "&Save File" makes the main window clear its marks there.
   if (s_.variant.face == WindowFace::Species) QDialog::reject();

@@ -383,11 +383,11 @@ void TFmOptions::CbAppendOutputClick() {
 
 // ---------------------------------------------------------------------------
 // Period and steady-state edits: "0" leaves the setting alone; any other text
-// must be a number, else the run falls back to a normal run.
+// must be a number, else the box shows its previous value again and the other
+// special-run choices stay as they are.
 
-void TFmOptions::ToNormalRun(const char* message) {
+void TFmOptions::KeepPrevious(const char* message) {
   d_.Warning(message);
-  s_.options.current.NormalRun = true;
   UpdateFmRunOptions();
 }
 
@@ -396,7 +396,7 @@ void TFmOptions::EdRepeatDriveTimeExit() {
     const std::string t = S(EdRepeatDriveTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidRepeatTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidRepeatTime);
       s_.options.current.RepeatDriveTime = v;
       SetCheck(CbRepeatDrivers, true);
     }
@@ -409,7 +409,7 @@ void TFmOptions::EdResetStateTimeExit() {
     const std::string t = S(EdResetStateTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidResetTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidResetTime);
       s_.options.current.ResetStateTime = v;
       SetCheck(CbResetStates, true);
     }
@@ -422,7 +422,7 @@ void TFmOptions::EdSSCriteriaExit() {
     const std::string t = S(EdSSCriteria->text());
     if (t != "0") {
       double v = 0;
-      if (!TryStrToFloat(t, v)) return ToNormalRun(kInvalidSSCriteria);
+      if (!TryStrToFloat(t, v)) return KeepPrevious(kInvalidSSCriteria);
       s_.options.current.SSCriteria = v / 100;
       SetCheck(CbRuntoSS, true);
     }
@@ -436,7 +436,7 @@ void TFmOptions::EdSSTimeExit() {
     const std::string t = S(EdSSTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidSSTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidSSTime);
       s_.options.current.SSTime = v;
       SetCheck(CbRuntoSS, true);
     }
@@ -486,7 +486,7 @@ void TFmOptions::EdOutputOffsetExit() {
         c.OutputOffset = v;
       } catch (const std::exception& e) {
         c.OutputOffset = c.TimeStep;
-        d_.Warning(std::string(kInvalidOutputOffset) + e.what() + kOffsetResetTail);
+        d_.Warning(JoinSentences(kInvalidOutputOffset + std::string(e.what()), kOffsetResetTail));
       }
     }
     UpdateFmRunOptions();

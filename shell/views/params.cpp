@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "data.h"
+#include "gridkeys.h"
 #include "numfmt.h"
 #include "newcontrols.h"
 #include "qvpagecontrol.h"
@@ -141,6 +142,7 @@ void TFmParameter::BuildPages() {
       }
     }
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepAcceleratorsOutOfCells(g);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     if (pr.parameters > 0) g->setCurrentCell(0, 2);
     tabProcess.push_back(p);
@@ -241,18 +243,18 @@ void TFmParameter::BtnUpdateClick() {
 
 void TFmParameter::BtnShowAllClick() {
   Guarded(d_, [&] {
-    if (UpdateProcesses() && stateGrid_) stateGrid_->ShowProcess();
+    if (UpdateProcesses() && stateGrid_) stateGrid_->ShowProcess(this);
   });
 }
 
 void TFmParameter::BtnOKClick() {
   Guarded(d_, [&] { updateparams(); });
-  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->hide();
+  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->Dismiss();
   accept();
 }
 
 void TFmParameter::BtnCancelClick() {
-  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->hide();
+  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->Dismiss();
   QDialog::reject();
 }
 

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "paramfile.h"
 #include "session.h"
@@ -36,7 +37,17 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   QPalette pal = memo->palette();
   pal.setColor(QPalette::Base, QColor(212, 208, 200));
   memo->setPalette(pal);
-  memo->setFixedHeight(memo->fontMetrics().height() * 5);
+  // The text keeps its own line breaks: the memo is as wide as its longest
+  // line and as tall as its lines, so nothing wraps a second time.
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int widest = 0;
+  const QStringList lines = memo->toPlainText().split('\n');
+  for (const QString& line : lines) widest = std::max(widest, memo->fontMetrics().horizontalAdvance(line));
+  const int margin = 2 * static_cast<int>(memo->document()->documentMargin()) + 4;
+  memo->setMinimumWidth(widest + margin);
+  memo->setFixedHeight(memo->fontMetrics().lineSpacing() * static_cast<int>(lines.size()) + margin);
   CbParameters = new QCheckBox("Parameters");
   CbStates = new QCheckBox("State Variables");
   CbParameters->setChecked(true);
