@@ -863,7 +863,9 @@ void TFmShellMain::RunEnded(const std::string& failure) {
   chart = FmDisplay->ChartAfterRunDue();
 #endif
   if (chart) Guarded(d_, [&] { ShowDisplay(false); });
-  if (!failure.empty()) FmTrouble->ShowError(Q(failure));
+  std::string shown = failure;
+  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  if (!shown.empty()) FmTrouble->ShowError(Q(shown));
   if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 

@@ -37,6 +37,7 @@ struct RunScope {
   Session& s;
   RunObserver& obs;
   OutputWriter out;
+  OutputLock lock;  // held until the run's end steps have closed the output
   RunResult result;
   RunScope(Session& session, RunObserver& o) : s(session), obs(o), out(session.outputForm) {}
 
@@ -74,6 +75,7 @@ void NewestRun(RunScope& r, uint64_t seed) {
 
   s.drivers.ResetReader();
   s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
+  GuardRunOutput(s, r.lock);
   r.out.Open(s.outFileName, md, o.AppendOutput);
 
   double h1 = h;
@@ -172,6 +174,7 @@ void SpeciesRun(RunScope& r, uint64_t seed) {
 
   s.drivers.ResetReader();
   s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
+  GuardRunOutput(s, r.lock);
   r.out.Open(s.outFileName, md, false);
   t.RunTime = t.StartTime;
   s.drivers.GetDrivers(md.drive, nd, t.RunTime);
@@ -256,6 +259,7 @@ RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
   } catch (const std::exception& e) {
     if (failure.empty()) failure = e.what();
   }
+  r.lock.Release();
   s.OutputAvailable = true;
   s.options.current.StepCounter = s.options.defaults.StepCounter;
   s.options.current.StepsSinceOutput = s.options.defaults.StepsSinceOutput;

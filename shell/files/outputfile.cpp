@@ -1,13 +1,15 @@
 #include "outputfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <thread>
 #include <vector>
-#include <cstring>
 
 #include "numfmt.h"
 #include "textio.h"
@@ -201,7 +203,7 @@ void OutputReader::Close() {
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t{8} << 20;
+constexpr size_t kBlockBytes = size_t{4} << 20;
 
 // The rows of one block of whole lines.
 struct ParsedBlock {
@@ -283,40 +285,47 @@ void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prep
     lineNo += b.lines;
   };
 
-  std::string carry;  // the start of a line cut by the end of a block
-  std::vector<char> buf(kBlockBytes);
+  auto submit = [&](std::string&& block) {
+    if (inFlight.size() >= threads) takeFront();
+    inFlight.push_back(std::async(std::launch::async, ParseBlock, std::move(block), n, std::cref(prepare)));
+  };
+  // Whole lines go to the parsers; the start of a line cut by the end of a
+  // read stays for the next block.
+  // A small file is read in one block of its own size.
+  struct stat st {};
+  const size_t readSize =
+      ::fstat(fileno(file.f), &st) == 0 && st.st_size >= 0
+          ? std::clamp<size_t>(static_cast<size_t>(st.st_size), 4096, kBlockBytes)
+          : kBlockBytes;
+  std::string block;
   for (;;) {
-    const size_t got = std::fread(buf.data(), 1, buf.size(), file.f);
+    const size_t kept = block.size();
+    block.resize(kept + readSize);
+    const size_t got = std::fread(block.data() + kept, 1, readSize, file.f);
+    block.resize(kept + got);
     if (got == 0) {
       if (std::ferror(file.f))
         throw EInOutError("Error reading " + fileName + ": " + std::strerror(errno ? errno : EIO));
       break;
     }
-    const char* data = buf.data();
+    const char* data = block.data() + kept;
     const char* last = static_cast<const char*>(::memrchr(data, '\n', got));
     if (!last) last = static_cast<const char*>(::memrchr(data, '\r', got));  // old Mac line ends
-    std::string block;
     if (!last) {
-      carry.append(data, got);
-      if (carry.size() > textio::kMaxLineLength) {
+      if (block.size() > textio::kMaxLineLength) {
         while (!inFlight.empty()) takeFront();
         throw EConvertError(textio::Where(fileName, lineNo + 1) + ": the line is longer than " +
                             std::to_string(textio::kMaxLineLength) + " characters.");
       }
       continue;
     }
-    const size_t whole = static_cast<size_t>(last - data) + 1;
-    block.reserve(carry.size() + whole);
-    block = std::move(carry);
-    block.append(data, whole);
-    carry.assign(data + whole, got - whole);
-    if (inFlight.size() >= threads) takeFront();
-    inFlight.push_back(std::async(std::launch::async, ParseBlock, std::move(block), n, std::cref(prepare)));
+    const size_t whole = static_cast<size_t>(last - block.data()) + 1;
+    std::string rest(block, whole);
+    block.resize(whole);
+    submit(std::move(block));
+    block = std::move(rest);
   }
-  if (!carry.empty()) {
-    if (inFlight.size() >= threads) takeFront();
-    inFlight.push_back(std::async(std::launch::async, ParseBlock, std::move(carry), n, std::cref(prepare)));
-  }
+  if (!block.empty()) submit(std::move(block));
   while (!inFlight.empty()) takeFront();
 }
 
