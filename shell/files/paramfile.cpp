@@ -173,9 +173,10 @@ std::string HeaderMismatch(const std::string& fileName, std::string_view line1, 
   const std::string_view rest =
       textio::Trim(line1.size() > width ? line1.substr(width) : std::string_view{});
   size_t pos = 0;
+  const std::string version = textio::Echo(textio::NextWord(rest, pos));
   return std::string(kIncompatibleParFile) + "\n" + fileName + " is for model '" +
-         textio::Echo(name) + "' version '" + textio::Echo(textio::NextWord(rest, pos)) +
-         "'; this program expects model '" + def.modelname + "' version '" + def.versionnumber + "'.";
+         textio::Echo(name) + "'" + (version.empty() ? "" : " version '" + version + "'") +
+         "; this program expects model '" + def.modelname + "' version '" + def.versionnumber + "'.";
 }
 
 }  // namespace
