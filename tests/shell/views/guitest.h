@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "scripteddialogs.h"
 #include "session.h"
+#include "tempfolder.h"
 #include "testmodel.h"
 
 // Readable QString values in failure messages.
@@ -66,9 +66,9 @@ class SessionTest : public ::testing::Test {
     session.Define();
     SetTestValues(session.md);
   }
-  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+  std::string Path(const std::string& name) const { return dir.file(name); }
 
-  QTemporaryDir dir;
+  TempFolder dir;
   ScriptedDialogs dialogs;
   TestModel* model = nullptr;
   Session session;

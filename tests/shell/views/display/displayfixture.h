@@ -3,11 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QListWidget>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,7 +15,9 @@
 #include "dialogs.h"
 #include "display.h"
 #include "outputfile.h"
+#include "recordingdialogs.h"
 #include "session.h"
+#include "tempfolder.h"
 
 namespace nuv::testing {
 
@@ -28,32 +28,6 @@ inline QApplication& App() {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
-
-// Message boxes answered from a queue (OK or Yes when it is empty) and recorded.
-class RecordingDialogs : public Dialogs {
- public:
-  struct Shown {
-    std::string text;
-    MsgType type;
-    MsgButtons buttons;
-  };
-  Answer Message(const std::string& text, MsgType type, MsgButtons buttons) override {
-    shown.push_back({text, type, buttons});
-    if (!answers.empty()) {
-      const Answer a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? Answer::Ok : Answer::Yes;
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> t;
-    for (const Shown& s : shown) t.push_back(s.text);
-    return t;
-  }
-  std::vector<Shown> shown;
-  std::deque<Answer> answers;
-};
 
 // Drivers, states and model processes named by the test; parameters p1..p6.
 struct Layout {
@@ -97,21 +71,14 @@ class DisplayFixture : public ::testing::Test {
  protected:
   void Make(Layout l = {}, ShellVariant v = NewestVariant()) {
     App();
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("nuv_display_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(dir_);
     ProgramInfo info{"testprog", "0", v, [l] { return std::make_unique<NamedModel>(l); }};
     session = std::make_unique<Session>(info);
     session->Define();
     form = std::make_unique<TDataForm>(*session, dialogs);
     form->resize(1200, 800);
   }
-  void TearDown() override {
-    form.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  void TearDown() override { form.reset(); }
+  std::string File(const std::string& name) const { return folder_.file(name); }
 
   // Writes an output file whose rows hold the given column values.
   std::string WriteOutput(const std::vector<std::vector<double>>& rows,
@@ -157,7 +124,7 @@ class DisplayFixture : public ::testing::Test {
   std::unique_ptr<TDataForm> form;
 
  private:
-  std::filesystem::path dir_;
+  TempFolder folder_;
 };
 
 }  // namespace nuv::testing

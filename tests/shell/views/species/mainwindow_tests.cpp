@@ -42,7 +42,7 @@ ProgramInfo SpeciesProgram() {
 class SpeciesWindow : public ::testing::Test {
  protected:
   SpeciesWindow() : session(SpeciesProgram()), w(session, dialogs) {}
-  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+  std::string Path(const std::string& name) const { return dir.file(name); }
   void Choose(const char* count) { w.PnSpecies->EdNumSpecies->setText(count); }
   // Three species with the example files and a fresh output file.
   void ThreeSpeciesReady() {
@@ -55,7 +55,7 @@ class SpeciesWindow : public ::testing::Test {
     return t;
   }
 
-  QTemporaryDir dir;
+  TempFolder dir;
   ScriptedDialogs dialogs;
   Session session;
   TFmShellMain w;
