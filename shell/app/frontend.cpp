@@ -589,7 +589,10 @@ void TFmShellMain::RunEnded(const RunResult& result) {
   running_ = false;
   if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
     Guarded(d_, [&] { ShowDisplay(false); });
-  if (!result.ok) FmTrouble->ShowError(Q(result.message));
+  // A failure, and the warning of a driver file that ended before the run did.
+  std::string shown = result.ok ? std::string() : result.message;
+  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  if (!shown.empty()) FmTrouble->ShowError(Q(shown));
   if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 

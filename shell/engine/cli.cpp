@@ -62,7 +62,7 @@ class TerminalProgress : public RunReporter {
 struct Options {
   std::string par, drr, out;
   std::optional<double> start, stop, timeStep, discreteStep, outputStep, outputOffset, yearly,
-      steadyPercent;
+      steadyPercent, maxOutputMB;
   std::optional<long long> errorMult, repeat, reset, checkEvery, species;
   std::optional<uint64_t> seed;
   bool endOnly = false, append = false, hold = false, quiet = false;
@@ -116,7 +116,8 @@ Options Parse(const std::vector<std::string>& args, const ShellVariant& v) {
       const long long s = IntegerArg(a, value());
       if (s < 0) throw UsageError{"--seed must not be negative"};
       o.seed = static_cast<uint64_t>(s);
-    } else if (a == "--quiet") o.quiet = true;
+    } else if (a == "--max-output") o.maxOutputMB = NumberArg(a, value());
+    else if (a == "--quiet") o.quiet = true;
     else if (a.size() > 1 && a[0] == '-' && a[1] == '-') throw UsageError{"unknown option " + a};
     else files.push_back(a);
   }
@@ -196,6 +197,11 @@ void Apply(const Options& o, Session& s) {
     r.SSTime = period(*o.checkEvery, "--check-every");
   }
   r.NormalRun = !(r.RepeatDrivers || r.ResetStates || r.HoldStatesConstant || r.RunToSS);
+  if (o.maxOutputMB) {
+    if (!(*o.maxOutputMB >= 0) || !std::isfinite(*o.maxOutputMB))
+      throw UsageError{"--max-output must be a number of megabytes, 0 or more"};
+    s.OutputLimit = *o.maxOutputMB * 1e6;
+  }
 }
 
 bool IsTerminal(std::ostream& err) {
@@ -232,7 +238,9 @@ std::string Usage(const ProgramInfo& p) {
   } else {
     u << "  --species N           number of species, 1 to 5 (default 1)\n";
   }
-  u << "  --seed N              seed of the random generator (default: the clock)\n"
+  u << "  --max-output MB       largest output a run may write (default 4000; 0: no limit,\n"
+    << "                        nor a check of the free disk space)\n"
+    << "  --seed N              seed of the random generator (default: the clock)\n"
     << "  --quiet               no progress bar\n\n"
     << "Exit status: 0 success, 1 the run failed, 2 usage error.\n";
   return u.str();
@@ -277,8 +285,8 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
   s.Define();
   try {
     namespace fs = std::filesystem;
-    if (!fs::is_regular_file(o.par)) throw Exception("Cannot open parameter file " + o.par + ": file does not exist.");
-    if (!fs::is_regular_file(o.drr)) throw Exception(std::string(kDriverFileMissing) + " (" + o.drr + ")");
+    if (!fs::exists(o.par)) throw Exception("Cannot open parameter file " + o.par + ": file does not exist.");
+    if (!fs::exists(o.drr)) throw Exception(std::string(kDriverFileMissing) + " (" + o.drr + ")");
     if (!s.ReadParams(o.par)) return 1;  // the reader has said why
   } catch (const std::exception& e) {
     err << e.what() << "\n";
@@ -297,6 +305,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
   TerminalProgress progress(err);
   const bool showProgress = !o.quiet && IsTerminal(err);
   const RunResult r = MakeRun(s, showProgress ? &progress : nullptr, o.seed.value_or(ClockSeed()));
+  if (s.drivers.RanPastEnd()) err << s.drivers.PastEndWarning() << "\n";
   if (!r.ok) {
     err << r.message << "\n";
     return 1;

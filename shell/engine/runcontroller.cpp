@@ -216,11 +216,14 @@ void RunLoopSteps(RunState& r, IntegratingLoop& loop, const std::vector<StepObse
   evaluations = loop.wrapper().evaluations();
 }
 
-void OpenSinks(RunState& r, bool append) {
+// Checks the output target (not an input file, appendable, not being written
+// by another run, room for the rows) and opens every sink.
+void OpenSinks(RunState& r, bool append, OutputLock& lock) {
+  GuardRunOutput(r.s, lock);
   for (RowSink* sink : r.sinks) sink->Header(r.s.md, append);
 }
 
-void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
+void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
   Session& s = r.s;
   ModelData& md = s.md;
   const TRunOptions& o = s.options.current;
@@ -238,7 +241,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   s.Evaluate(t.RunTime, r.driverTime, false);
 
   // The run can start: only now is the output file opened (and an old one replaced).
-  OpenSinks(r, o.AppendOutput);
+  OpenSinks(r, o.AppendOutput, lock);
   if (!o.AppendOutput && !o.OutEndOfRunOnly && o.OutputOffset == s.options.defaults.OutputOffset)
     r.WriteRow(t.StartTime - 1);
 
@@ -250,7 +253,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   RunLoopSteps(r, loop, {&output, &reset, &steady, &progress}, evaluations);
 }
 
-void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
+void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
   Session& s = r.s;
   ModelData& md = s.md;
   RunTimes& t = s.times;
@@ -261,7 +264,7 @@ void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   t.RunTime = t.StartTime;
   s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, t.RunTime);
   s.Evaluate(t.RunTime, t.RunTime, false);
-  OpenSinks(r, false);
+  OpenSinks(r, false, lock);
   r.WriteRow(t.StartTime);
   s.model->StartRun(seed);
 
@@ -285,13 +288,14 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
   OutputFileSink file(s.outFileName, s.outputForm);
   r.sinks.push_back(&file);
   r.sinks.insert(r.sinks.end(), sinks.begin(), sinks.end());
+  OutputLock lock;  // held until the end steps have closed the output
   std::string failure;
   try {
     r.reporter.RunStarting(s);
     if (s.variant.runLoop == RunLoop::Simple)
-      SpeciesRun(r, seed, result.evaluations);
+      SpeciesRun(r, seed, result.evaluations, lock);
     else
-      NewestRun(r, seed, result.evaluations);
+      NewestRun(r, seed, result.evaluations, lock);
   } catch (const EStepSizeTooSmall& e) {
     failure = StepSizeMessage(s, e);
   } catch (const EMathError& e) {
@@ -313,6 +317,7 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
       if (failure.empty()) failure = e.what();
     }
   }
+  lock.Release();
   s.OutputAvailable = true;
   if (s.variant.specialRuns) RestoreResetStates(s);
 

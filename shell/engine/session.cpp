@@ -81,6 +81,13 @@ void Session::OpenDriverFile(DriverFile& file, const paramarray& drive, Dialogs&
     told.Error(kDriverFileMissing);
 }
 
+void GuardRunOutput(const Session& s, OutputLock& lock) {
+  const TRunOptions& o = s.options.current;
+  const OutputTarget target{s.outFileName, s.parFileName, s.drvFileName,
+                            o.AppendOutput && s.variant.runLoop != RunLoop::Simple, s.OutputLimit};
+  GuardOutputTarget(target, s.md, s.outputForm, s.times, o, s.variant, lock);
+}
+
 void Session::Evaluate(double time, double drivertime, bool discrete) {
   DerivCall c{md.drive, md.par, md.stat, time, drivertime, md.proc, discrete,
               options.current, md.ModelDef, md.dayofyear};

@@ -11,6 +11,7 @@
 #include "driverfile.h"
 #include "model.h"
 #include "outputfile.h"
+#include "outputguard.h"
 #include "runoptions.h"
 #include "stypes.h"
 #include "variant.h"
@@ -34,6 +35,9 @@ struct Session {
   statearray SavedStates;
   DriverFile drivers;
   OutputForm outputForm;
+  // The most bytes a run may write to its output file (0: no limit, nor a
+  // check of the free space).
+  double OutputLimit = kDefaultOutputLimit;
 
   bool ReadyToRun = false;
   bool OutputAvailable = false;
@@ -68,6 +72,10 @@ struct Session {
   // Calls the derivatives routine on the global tables.
   void Evaluate(double time, double drivertime, bool discrete);
 };
+
+// The output file checks of a run (GuardOutputTarget) with the session's
+// files and settings; the run controller calls it right before opening the output.
+void GuardRunOutput(const Session& s, OutputLock& lock);
 
 DriverForm DriverFormOf(const ShellVariant& v);
 OutputForm OutputFormOf(const ShellVariant& v);

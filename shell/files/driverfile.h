@@ -49,16 +49,26 @@ class DriverFile {
 
   // Reads one data row: false at the end of the data. row[0..numdrivers-1].
   // Lines holding only blanks are passed over. A missing comma raises
-  // Exception(kDriverCommaMissing); a bad number EConvertError naming the file,
-  // line and field (field 1 is the time); a closed file EInOutError.
+  // Exception(kDriverCommaMissing) followed by the file, line and comma count;
+  // a bad or non-finite number or a decimal comma EConvertError naming the
+  // file, line and field (field 1 is the time); a row whose time is not after
+  // the previous row's an Exception naming both times; a closed file EInOutError.
   bool ReadLine(double& time, int numdrivers, double* row);
   void WriteLine(double time, int numdrivers, const paramarray& drive);
 
   // Sets every driver's value for time t, moving the reader forward only.
   void GetDrivers(paramarray& drive, int numdrivers, double t);
 
+  // Whether a GetDrivers since the file was opened asked for a time past the
+  // last row (the last row then holds), and the warning that says so.
+  bool RanPastEnd() const { return pastEnd_; }
+  std::string PastEndWarning() const;
+
   // The next GetDrivers starts again from the first data row.
-  void ResetReader() { time1_ = time2_ = 0; }
+  void ResetReader() {
+    time1_ = time2_ = 0;
+    firstRow_ = true;
+  }
   // Fill the remembered rows from the driver table (start-up of the main window).
   void FillRowsFrom(const paramarray& drive);
 
@@ -70,6 +80,9 @@ class DriverFile {
   // The next row from the reader's position: from the kept rows, or read from
   // the file and kept. False at the end of the data.
   bool NextRow(double& time, int numdrivers, double* row);
+  double ReadCommaRow(int numdrivers, double* row);      // the row's time
+  bool ReadBlankRow(int numdrivers, double& time);       // into scratch_; false at an end row
+  void BlameDecimalComma() const;  // EConvertError when the row holds a decimal comma
 
   DriverForm form_;
   std::FILE* f_ = nullptr;
@@ -77,6 +90,10 @@ class DriverFile {
   std::string fileName_;
   long lineNo_ = 0;     // line number of the last line read, for messages
   double time1_ = 0, time2_ = 0;
+  double lastTime_ = 0;   // time of the row read last, for the order check
+  bool firstRow_ = true;  // the next row read starts the sequence: no order check
+  bool atEnd_ = false;    // the last read found the end of the data
+  bool pastEnd_ = false;  // a time past the last row was asked for
   std::vector<double> row1_, row2_;
   std::vector<double> scratch_;  // a blank-form row being read
   // Rows parsed since Open, each the time then numdrivers values.

@@ -498,22 +498,30 @@ void TDataForm::LoadOutputFile() {
   ReloadPending = true;
   setWindowTitle(QString::fromStdString("Model Output - File: " + DisplayFile));
   try {
-    OutputReader reader;
-    reader.Open(DisplayFile);
     const int n = table_.cols();
     std::error_code ec;
     const auto size = std::filesystem::file_size(DisplayFile, ec);
     if (!ec && n > 0) table_.Reserve(static_cast<size_t>(size / (26u * static_cast<unsigned>(n)) + 1));
-    std::vector<double> row(static_cast<size_t>(n));
-    if (s_.variant.displayThinning) {
-      // Only the rows on multiples of the display step, from the start time on.
-      const double start = s_.times.StartTime;
-      while (reader.ReadRow(n, row.data()))
-        if (ShownAtDisplayStep(row[0], start, DisplayStep)) table_.AppendRow(row.data());
-    } else {
-      while (reader.ReadRow(n, row.data())) table_.AppendRow(row.data());
-    }
-    reader.Close();
+    // The file is parsed and rounded in blocks on the worker threads; the rows
+    // come back here in file order.
+    const bool thinned = s_.variant.displayThinning;
+    const double start = s_.times.StartTime;
+    const size_t width = static_cast<size_t>(n);
+    ReadOutputRows(
+        DisplayFile, n,
+        [n, width](double* values, size_t rows) {
+          for (size_t r = 0; r < rows; ++r) OutputTable::RoundRow(values + r * width, n);
+        },
+        [&](double* values, size_t rows) {
+          if (!thinned) {
+            table_.AppendRoundedRows(values, rows);
+            return;
+          }
+          // Only the rows on multiples of the display step, from the start time on.
+          for (size_t r = 0; r < rows; ++r)
+            if (ShownAtDisplayStep(values[r * width], start, DisplayStep))
+              table_.AppendRoundedRows(values + r * width, 1);
+        });
   } catch (...) {
     gridModel_->End();
     SizeGridColumns();

@@ -158,7 +158,9 @@ TEST_F(MainWindowTest, ParameterFileChoices) {
   ASSERT_EQ(dialogs.messages.size(), 2u);  // the replace question, then the error
   EXPECT_EQ(dialogs.messages[1].type, MsgType::Error);
   EXPECT_EQ(dialogs.messages[1].text,
-            "The parameter file selected is not compatible with this model. No parameters read.");
+            "The parameter file selected is not compatible with this model. No parameters read.\n" +
+                Path("other.par") + " is for model 'Another model'; this program expects model "
+                "'TestModel' version '1.0.0'.");
 }
 
 TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {

@@ -119,10 +119,55 @@ TEST_F(DriverFileTest, MalformedRows) {
   m = Failure<EConvertError>([&] { At(5); });
   EXPECT_NE(m.find("line 4, field 2"), std::string::npos) << m;
 
-  for (const char* row : {"1, 10 100\n", "1 10 100\n"}) {
+  for (const auto& [row, count] : {std::pair{"1, 10 100\n", 1}, std::pair{"1 10 100\n", 0}}) {
     OpenText(std::string(kCommaHeader) + row);
-    EXPECT_EQ(Failure<Exception>([&] { At(1); }), kDriverCommaMissing) << row;
+    EXPECT_EQ(Failure<Exception>([&] { At(1); }),
+              std::string(kDriverCommaMissing) + " " + Path("d.drr") + ", line 3: " +
+                  std::to_string(count) + " commas where 2 are needed.")
+        << row;
   }
+}
+
+TEST_F(DriverFileTest, RowsThatWouldBeReadWrongAreRefusedNamingLineAndField) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string rows;
+    double t;              // time asked for
+    const char* message;   // part of the failure
+  } cases[] = {
+      {"1, 10, 100\n3, 30, 300\n2, 20, 200\n", 5,
+       "line 5, field 1: time 2 is not after the previous row's time 3"},
+      {"1, 10, 100\n1, 11, 110\n", 5, "line 4, field 1: time 1 is not after the previous row's time 1"},
+      {"1, 10, 100\n-1, 10, 100\n", 5, "line 4, field 1: time 1 is not after"},
+      {"1, 2,5, 100\n", 1, "line 3, field 2: '2,5' has a decimal comma"},
+      {"1,5, 10, 100\n", 1, "line 3, field 1: '1,5' has a decimal comma"},
+      {"1, 10, NAN\n", 1, "line 3, field 3: 'NAN' is not a finite number"},
+      {"INF, 10, 100\n", 1, "line 3, field 1: 'INF' is not a finite number"},
+      {"1, 10, 1\0" "00\n2, 20, 200\n"s, 1, "line 3: the line holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    OpenText(std::string(kCommaHeader) + c.rows);
+    const std::string m = Failure<Exception>([&] { At(c.t); });
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    EXPECT_NE(m.find(Path("d.drr")), std::string::npos) << m;
+  }
+  // The blank forms check the order as well.
+  OpenText("h\nh\n2 20 200\n1 10 100\n", DriverForm::Blank25);
+  EXPECT_NE(Failure<Exception>([&] { At(5); }).find("line 4, field 1: time 1 is not after"), std::string::npos);
+}
+
+TEST_F(DriverFileTest, AskingPastTheLastRowIsNoted) {
+  OpenText(std::string(kCommaHeader) + "1, 10, 100\n2, 20, 200\n");
+  At(2);
+  EXPECT_FALSE(reader->RanPastEnd());
+  EXPECT_EQ(At(3), P(20, 200));
+  EXPECT_TRUE(reader->RanPastEnd());
+  EXPECT_EQ(reader->PastEndWarning(), "Warning: the driver file " + Path("d.drr") +
+                                          " ends at time 2; its last row was used for every later "
+                                          "time of the run.");
+  // Opening the file again starts afresh.
+  reader->Open(Path("d.drr"), 2, md.drive, md.ModelDef, false, dialogs);
+  EXPECT_FALSE(reader->RanPastEnd());
 }
 
 TEST_F(DriverFileTest, EmptyFileMessage) {
