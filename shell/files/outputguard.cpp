@@ -140,7 +140,7 @@ void GuardOutputTarget(const OutputTarget& target, const ModelData& md, const Ou
                         {{"parameter file", target.parFile}, {"driver file", target.drvFile}});
   if (target.append) CheckAppendTarget(target.output, md, form);
   CheckOutputVolume(target.output,
-                    EstimateOutput(t, o, v.species(), v.hasYearlyOutput(), form, md.ModelDef),
+                    EstimateOutput(t, o, v.runLoop == RunLoop::Simple, v.yearlyOutput, form, md.ModelDef),
                     target.append, target.limit);
   lock.Acquire(target.output, target.append);
 }
