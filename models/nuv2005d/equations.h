@@ -71,8 +71,12 @@ static_assert(ParametersInProcessOrder());
 
 }  // namespace nuv2005d
 
+// Table capacities of nuv2005d.
+inline constexpr Capacities kNuv2005dCapacities{100, 50, 300, 300};
+
 class Nuv2005dModel : public Model {
  public:
+  Capacities capacities() const override { return kNuv2005dCapacities; }
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
 };

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "model.h"
+#include "nuviv.h"
 #include "slots.h"
 #include "working_values.h"
 
@@ -44,6 +45,7 @@ class RevisionModel : public Model {
  public:
   // The working values of the latest call, for inspection by tests.
   const WorkingValues& LastWorkingValues() const { return w_; }
+  Capacities capacities() const override { return kNuvivCapacities; }
 
  protected:
   explicit RevisionModel(const RevisionTables& tables) : tables_(tables) {}

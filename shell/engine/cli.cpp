@@ -55,16 +55,16 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << " gather OUTDIR\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
-    << "  --start N             start time (default " << (v.species() ? 0 : 1) << ")\n"
+    << "  --start N             start time (default " << v.startTime << ")\n"
     << "  --stop N              stop time (default 2)\n"
     << "  --time-step H         integrator time step (default 1)\n";
-  if (!v.species()) {
+  if (v.runLoop == RunLoop::Full) {
     u << "  --discrete-step D     discrete time step (default: the time step)\n"
       << "  --error-mult M        error multiplier (default 1)\n"
       << "  --output-step K       output interval (default: the time step)\n"
       << "  --output-offset O     no interval output before this time\n"
       << "  --end-only            output at the end of the run only\n";
-    if (v.hasYearlyOutput()) u << "  --yearly DAY          output once a year, on this day of the year\n";
+    if (v.yearlyOutput) u << "  --yearly DAY          output once a year, on this day of the year\n";
     u << "  --append              append to the output file\n"
       << "  --repeat-drivers P    repeat the drivers every P time units\n"
       << "  --reset-every R       reset the reset-marked states every R time units\n"
@@ -74,7 +74,9 @@ std::string Usage(const ProgramInfo& p) {
   } else {
     u << "  --species N           number of species, 1 to 5 (default 1)\n";
   }
-  u << "  --seed N              seed of the random generator (default: the clock)\n"
+  u << "  --max-output MB       largest output a run may write (default 4000; 0: no limit,\n"
+    << "                        nor a check of the free disk space)\n"
+    << "  --seed N              seed of the random generator (default: the clock)\n"
     << "  --quiet               no progress bar\n\n"
     << "Exit status: 0 success, 1 the run failed, 2 usage error.\n";
   return u.str();

@@ -54,7 +54,7 @@ struct SessionFixture : ::testing::Test {
     s->parFileName = dir.file("test.par");
     s->drvFileName = dir.file("test.drr");
     s->outFileName = dir.file("test.out");
-    if (v.species()) {
+    if (v.runLoop == RunLoop::Simple) {
       s->times.StartTime = 0;
       s->times.StopTime = 2;
     }

@@ -18,7 +18,7 @@ namespace nuv::testing {
 
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() : md(kNuvivCapacities) {
+  FileTest() : md(Capacities{150, 75, 500, 500}) {
     TestModel().Define(md);
     SetTestValues(md);
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 #include <fstream>
@@ -42,11 +43,13 @@ inline std::string ReadAll(const std::string& file) {
 }
 
 // Runs `act` on the modal window that comes up next, once a modal loop runs
-// (events processed before that, e.g. during a run, leave it waiting).
-inline void WhenModal(std::function<void(QWidget*)> act, int tries = 2000) {
-  QTimer::singleShot(0, [act, tries] {
+// (events processed before that, e.g. while a run works on its own thread,
+// leave it waiting), or on null when none comes up within ten seconds.
+inline void WhenModal(std::function<void(QWidget*)> act,
+                      QDeadlineTimer deadline = QDeadlineTimer(10'000)) {
+  QTimer::singleShot(0, [act, deadline] {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w && tries > 0) return WhenModal(act, tries - 1);
+    if (!w && !deadline.hasExpired()) return WhenModal(act, deadline);
     act(w);
   });
 }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@
 #include "tempfolder.h"
 
 namespace nuv::testing {
+
+// The whole text of a file (empty when it cannot be read).
+inline std::string ReadAllText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 inline QApplication& App() {
   static int argc = 1;
@@ -39,6 +46,7 @@ struct Layout {
 class NamedModel : public Model {
  public:
   explicit NamedModel(Layout l) : l_(std::move(l)) {}
+  Capacities capacities() const override { return {150, 75, 500, 500}; }
   void Define(ModelData& md) override {
     auto& d = md.ModelDef;
     d.modelname = "Named model";
