@@ -5,7 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,14 @@ inline std::string TempFile(const std::string& prefix, const std::string& name) 
   return (std::filesystem::temp_directory_path() / (prefix + "_" + name)).string();
 }
 
+// CPU time of the whole process (every thread), in seconds. Ratios of CPU times
+// hold up on a machine that others load, where wall-clock times do not.
+inline double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 // Reads the example forest's parameters and names its driver file.
 inline void LoadExample(Session& s, const std::string& exampleDir) {
   s.ReadParams(exampleDir + "/temperate_forest.par");
@@ -28,13 +37,13 @@ inline void LoadExample(Session& s, const std::string& exampleDir) {
 // Time of n evaluations of the model on call c, its time running through days
 // 1..cycle over and over.
 inline double BareEvaluationSeconds(Model& model, DerivCall& c, long n, int cycle) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   for (long i = 0; i < n; ++i) {
     c.time = 1 + static_cast<double>(i % cycle);
     model.Derivs(c);
     benchmark::DoNotOptimize(c.proc[1].value);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return CpuSeconds() - t0;
 }
 
 // A derivatives call on day 180 on a copy of the session's states and a process
@@ -72,15 +81,15 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
     state.PauseTiming();
     LoadExample(s, exampleDir);
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     const RunResult r = MakeRun(s, nullptr, 1);
-    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    runSeconds += CpuSeconds() - t0;
     if (!r.ok) {
       state.SkipWithError(r.message.c_str());
       break;
     }
     state.PauseTiming();
-    evaluations = r.evaluations + r.steps + 1;
+    evaluations = static_cast<long>(r.evaluations + r.steps + 1);
     LoadExample(s, exampleDir);
     setDay(s.md);
     DetachedCall d(s);
@@ -89,6 +98,29 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
   }
   if (runSeconds > 0) state.counters["model share"] = bareSeconds / runSeconds;
   state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+
+// Per iteration one run with daily rows and the same run writing only its end
+// row, each from the freshly loaded example; counter "daily/end-only": the ratio
+// of their CPU times (the cost of the daily output).
+inline void TimeDailyOverEndOnly(benchmark::State& state, Session& s, const std::string& exampleDir) {
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    for (int endOnly : {0, 1}) {
+      state.PauseTiming();
+      LoadExample(s, exampleDir);
+      s.options.current.OutEndOfRunOnly = endOnly == 1;
+      state.ResumeTiming();
+      const double t0 = CpuSeconds();
+      const RunResult r = MakeRun(s, nullptr, 1);
+      seconds[endOnly] += CpuSeconds() - t0;
+      if (!r.ok) {
+        state.SkipWithError(r.message.c_str());
+        return;
+      }
+    }
+  }
+  if (seconds[1] > 0) state.counters["daily/end-only"] = seconds[0] / seconds[1];
 }
 
 }  // namespace nuv::bench

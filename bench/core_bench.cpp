@@ -1,9 +1,11 @@
 // The shell's own cost, measured on the small test model:
 //  - the overhead of a run: a run's time divided by the time of the same number
-//    of bare derivative evaluations (counter "overhead");
+//    of bare derivative evaluations (counter "overhead"), and the shell's own
+//    time per step (counter "shell ns/step");
 //  - output formatting throughput (bytes/second of output rows).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,20 +44,24 @@ void BM_RunOverhead(benchmark::State& state) {
   s.times.StartTime = 1;
   s.times.StopTime = days;
   double runSeconds = 0, bareSeconds = 0;
+  int64_t steps = 0;
   for (auto _ : state) {
     nuv::testing::SetTestValues(s.md);
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = nuv::bench::CpuSeconds();
     const nuv::RunResult r = nuv::MakeRun(s, nullptr, 1);
-    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    runSeconds += nuv::bench::CpuSeconds() - t0;
     if (!r.ok) state.SkipWithError(r.message.c_str());
+    steps += r.steps;
     state.PauseTiming();
     nuv::DerivCall c{s.md.drive, s.md.par, s.md.stat, 1, 1, s.md.proc, false,
                      s.options.current, s.md.ModelDef, s.md.dayofyear};
     // Evaluations of a run: the integrator's plus the run controller's.
-    bareSeconds += nuv::bench::BareEvaluationSeconds(*s.model, c, r.evaluations + r.steps + 1, 1000);
+    bareSeconds += nuv::bench::BareEvaluationSeconds(*s.model, c, static_cast<long>(r.evaluations + r.steps + 1), 1000);
     state.ResumeTiming();
   }
   state.counters["overhead"] = runSeconds / bareSeconds;
+  // The shell's own time per run step: the run less its bare evaluations.
+  if (steps > 0) state.counters["shell ns/step"] = 1e9 * (runSeconds - bareSeconds) / static_cast<double>(steps);
   std::filesystem::remove(s.drvFileName);
   std::filesystem::remove(s.outFileName);
 }
@@ -63,7 +69,7 @@ BENCHMARK(BM_RunOverhead)->Arg(36500)->Unit(benchmark::kMillisecond);
 
 void BM_OutputRows(benchmark::State& state) {
   // A row as wide as a NUVIV row: 14 drivers, 80 states, 165 processes.
-  nuv::ModelData md(nuv::kNuvivCapacities);
+  nuv::ModelData md(nuv::testing::kTestCapacities);
   md.ModelDef.numdrivers = 14;
   md.ModelDef.numstates = 80;
   md.ModelDef.numprocesses = 245;

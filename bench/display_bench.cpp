@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #include <QListWidget>
 
@@ -96,6 +97,27 @@ int main(int argc, char** argv) {
   const double tLoad = Seconds(t0);
   const long afterLoad = PeakKiB();
 
+  // The row reader (one line at a time, as the display read before), then the
+  // block reader alone on one thread and on two, without the display's table.
+  t0 = std::chrono::steady_clock::now();
+  {
+    nuv::OutputReader r;
+    r.Open(file);
+    std::vector<double> row(static_cast<size_t>(form.Table().cols()));
+    while (r.ReadRow(form.Table().cols(), row.data())) {
+    }
+  }
+  const double tRowReader = Seconds(t0);
+  double tParse[2] = {0, 0};
+  for (unsigned threads : {1u, 2u}) {
+    const int n = form.Table().cols();
+    size_t rowsRead = 0;
+    t0 = std::chrono::steady_clock::now();
+    nuv::ReadOutputRows(file, n, nullptr, [&](double*, size_t r) { rowsRead += r; }, threads);
+    tParse[threads - 1] = Seconds(t0);
+    if (rowsRead != static_cast<size_t>(rows)) std::printf("reader gave %zu rows\n", rowsRead);
+  }
+
   // Ten series: the first ten states.
   form.TableMode = false;
   form.ReloadPending = false;
@@ -121,7 +143,11 @@ int main(int argc, char** argv) {
   std::printf("rows %d, columns %d, file %.1f MB\n", form.Table().rows(), form.Table().cols(),
               size / 1e6);
   std::printf("write file      %7.2f s\n", tWrite);
-  std::printf("load display    %7.2f s\n", tLoad);
+  std::printf("load display    %7.2f s (%.0f MB/s)\n", tLoad, size / 1e6 / tLoad);
+  std::printf("parse only      %7.2f s row by row (%.0f MB/s); blocks %.2f s on one thread (%.0f MB/s), "
+              "%.2f s on two (%.0f MB/s)\n",
+              tRowReader, size / 1e6 / tRowReader, tParse[0], size / 1e6 / tParse[0], tParse[1],
+              size / 1e6 / tParse[1]);
   std::printf("chart 10 series %7.2f s (update), %.2f s (paint %dx%d)\n", tChart, tPaint,
               pix.width(), pix.height());
   std::printf("peak memory     %7.1f MB (start %.1f, after write %.1f, display created %.1f, "

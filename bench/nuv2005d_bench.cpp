@@ -43,24 +43,37 @@ void BM_Nuv2005dDerivs(benchmark::State& state) {
 }
 BENCHMARK(BM_Nuv2005dDerivs);
 
-// state.range(0): 1 for daily output, 0 for the end-of-run row only (the
-// difference is the cost of formatting and writing 36,500 rows).
-void BM_Nuv2005dHundredYears(benchmark::State& state) {
-  const int days = 36500;
-  nuv::Session s(Program());
+// A session set for 100 years of daily steps, the twenty years of the example's
+// drivers repeated five times over.
+void SetHundredYears(nuv::Session& s) {
   s.Define();
   s.outFileName = TempFile("nuv2005d_bench", "run.out");
   s.times.StartTime = 1;
-  s.times.StopTime = days;
+  s.times.StopTime = 36500;
   nuv::TRunOptions& o = s.options.current;
-  o.RepeatDrivers = true;  // the twenty years of the example, five times over
+  o.RepeatDrivers = true;
   o.RepeatDriveTime = 7300;
   o.NormalRun = false;
-  o.OutEndOfRunOnly = state.range(0) == 0;
+}
+
+// state.range(0): 1 for daily output, 0 for the end-of-run row only (the
+// difference is the cost of formatting and writing 36,500 rows).
+void BM_Nuv2005dHundredYears(benchmark::State& state) {
+  nuv::Session s(Program());
+  SetHundredYears(s);
+  s.options.current.OutEndOfRunOnly = state.range(0) == 0;
   TimeRunsWithModelShare(state, s, kExampleDir, SetSummerDay);
   std::filesystem::remove(s.outFileName);
 }
 BENCHMARK(BM_Nuv2005dHundredYears)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Nuv2005dDailyOverEndOnly(benchmark::State& state) {
+  nuv::Session s(Program());
+  SetHundredYears(s);
+  TimeDailyOverEndOnly(state, s, kExampleDir);
+  std::filesystem::remove(s.outFileName);
+}
+BENCHMARK(BM_Nuv2005dDailyOverEndOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -37,21 +37,36 @@ void BM_NuvivDerivs(benchmark::State& state) {
 }
 BENCHMARK(BM_NuvivDerivs);
 
-void BM_NuvivHundredYears(benchmark::State& state) {
-  const int days = 36500;
-  nuv::Session s(Program());
+// A session set for 100 years of daily steps, the ten years of the example's
+// drivers repeated ten times over.
+void SetHundredYears(nuv::Session& s) {
   s.Define();
   s.outFileName = TempFile("nuviv_bench", "run.out");
   s.times.StartTime = 1;
-  s.times.StopTime = days;
+  s.times.StopTime = 36500;
   nuv::TRunOptions& o = s.options.current;
-  o.RepeatDrivers = true;  // the ten years of the example, ten times over
+  o.RepeatDrivers = true;
   o.RepeatDriveTime = 3650;
   o.NormalRun = false;
+}
+
+// state.range(0): 1 for daily output, 0 for the end-of-run row only.
+void BM_NuvivHundredYears(benchmark::State& state) {
+  nuv::Session s(Program());
+  SetHundredYears(s);
+  s.options.current.OutEndOfRunOnly = state.range(0) == 0;
   TimeRunsWithModelShare(state, s, kExampleDir, SetSummerDrivers);
   std::filesystem::remove(s.outFileName);
 }
-BENCHMARK(BM_NuvivHundredYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NuvivHundredYears)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_NuvivDailyOverEndOnly(benchmark::State& state) {
+  nuv::Session s(Program());
+  SetHundredYears(s);
+  TimeDailyOverEndOnly(state, s, kExampleDir);
+  std::filesystem::remove(s.outFileName);
+}
+BENCHMARK(BM_NuvivDailyOverEndOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

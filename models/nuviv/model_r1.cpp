@@ -13,8 +13,8 @@ constexpr StateSlot kStates[] = {NUVIV_R1_STATES(NUVIV_STATE_SLOT)};
 constexpr Slot kParams[] = {NUVIV_R1_PARAMS(NUVIV_PARAM_SLOT)};
 constexpr Slot kProcesses[] = {NUVIV_R1_PROCESSES(NUVIV_PROCESS_SLOT)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
-constexpr RevisionTables kTables{Revision::kFirst, kDrivers, kStates, kParams, kProcesses, kEfforts};
-static_assert(CoversTables(kTables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
+constexpr RevisionTables kTables{Revision::kFirst, {kDrivers, kStates, kParams, kProcesses}, kEfforts};
+static_assert(CoversTables(kTables.tables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
 
 }  // namespace
 

@@ -15,8 +15,8 @@ constexpr StateSlot kStates[] = {NUVIV_R2_STATES(NUVIV_STATE_SLOT)};
 constexpr Slot kParams[] = {NUVIV_R2_PARAMS(NUVIV_PARAM_SLOT)};
 constexpr Slot kProcesses[] = {NUVIV_R2_PROCESSES(NUVIV_PROCESS_SLOT)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
-constexpr RevisionTables kTables{Revision::kSecond, kDrivers, kStates, kParams, kProcesses, kEfforts};
-static_assert(CoversTables(kTables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
+constexpr RevisionTables kTables{Revision::kSecond, {kDrivers, kStates, kParams, kProcesses}, kEfforts};
+static_assert(CoversTables(kTables.tables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));
 
 void StoreCalibratedParameters(paramarray& par, const WorkingValues& w) {
 #define NUVIV_STORE(s) par[pa::s].value = w.s;

@@ -7,6 +7,9 @@
 
 namespace nuv {
 
+// Table capacities of the NUVIV programs (both revisions).
+inline constexpr Capacities kNuvivCapacities{150, 75, 500, 500};
+
 // The second revision (80 states, 14 drivers), linked into nuviv_r2.
 std::unique_ptr<Model> MakeNuvivR2Model();
 

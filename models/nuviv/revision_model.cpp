@@ -5,15 +5,11 @@
 namespace nuv::nuviv {
 
 void LoadFromTables(const RevisionTables& t, const DerivCall& c, WorkingValues& w) {
-  for (const Slot& s : t.drivers) w.*s.value = c.drive[s.index].value;
-  for (const StateSlot& s : t.states) w.*s.value = c.stat[s.index].value;
-  for (const Slot& s : t.params) w.*s.value = c.par[s.index].value;
+  nuv::LoadFromTables(t.tables, c, w);
 }
 
 void StoreToTables(const RevisionTables& t, DerivCall& c, const WorkingValues& w) {
-  for (const StateSlot& s : t.states) c.proc[s.index].value = Held(c, s.index) ? 0 : w.dt.*s.rate;
-  for (const StateSlot& s : t.states) c.stat[s.index].value = w.*s.value;
-  for (const Slot& s : t.processes) c.proc[s.index].value = w.*s.value;
+  nuv::StoreToTables(t.tables, c, w, w.dt);
 }
 
 void RevisionModel::BeginCall(DerivCall& c) {
@@ -23,7 +19,7 @@ void RevisionModel::BeginCall(DerivCall& c) {
 
   TotalDeposition(w_);
   NormaliseEfforts(w_);
-  for (const Slot& s : tables_.efforts) c.stat[s.index].value = w_.*s.value;
+  StoreSlots(tables_.efforts, w_, c.stat);
 
   ContinuousSteps(w_, c.time);
   c.dayofyear = w_.Jday;  // read by the yearly output rule

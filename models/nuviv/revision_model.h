@@ -1,30 +1,22 @@
 // What the derivatives routines of the two NUVIV revisions share: the mapping
 // between a revision's tables and the working values, and the steps of a call
-// that do not depend on the revision. A revision lists its tables with the
-// NUVIV_*_SLOT macros below (expanded where its st, dr, pa and pr namespaces
-// are in scope) and adds its own steps around BeginCall and FinishCall.
+// that do not depend on the revision. A revision lists its tables as slots
+// with the NUVIV_*_SLOT macros below (expanded where its st, dr, pa and pr
+// namespaces are in scope), checks them with CoversTables, and adds its own
+// steps around BeginCall and FinishCall.
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 #include "model.h"
+#include "nuviv.h"
+#include "slots.h"
 #include "working_values.h"
 
 namespace nuv::nuviv {
 
-// One table entry and the working value it holds.
-struct Slot {
-  int index;
-  double WorkingValues::*value;
-};
-
-// One state: its entry, its working value and its time derivative.
-struct StateSlot {
-  int index;
-  double WorkingValues::*value;
-  double StateDerivatives::*rate;
-};
+using Slot = nuv::Slot<WorkingValues>;
+using StateSlot = nuv::StateSlot<WorkingValues, StateDerivatives>;
 
 #define NUVIV_DRIVER_SLOT(s) Slot{dr::s, &WorkingValues::s},
 #define NUVIV_PARAM_SLOT(s) Slot{pa::s, &WorkingValues::s},
@@ -35,32 +27,13 @@ struct StateSlot {
 // The eight acquisition efforts among the state variables.
 #define NUVIV_EFFORT_STATES(X) X(VC) X(VNH4) X(VNO3) X(VP) X(VW) X(VI) X(VNfix) X(VDON)
 
-// A revision's tables, each list in table order.
+// A revision's tables, and its efforts, which go back into the state table as
+// soon as they are normalised.
 struct RevisionTables {
   Revision rev;
-  std::span<const Slot> drivers;
-  std::span<const StateSlot> states;
-  std::span<const Slot> params;
-  std::span<const Slot> processes;
+  SlotTables<WorkingValues, StateDerivatives> tables;
   std::span<const Slot> efforts;
 };
-
-// `slots` walk one table entry by entry, in table order, from entry `first` on.
-template <class S>
-constexpr bool InTableOrder(std::span<const S> slots, int first, int count) {
-  if (static_cast<int>(slots.size()) != count) return false;
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].index != first + static_cast<int>(i)) return false;
-  return true;
-}
-
-// The lists cover the revision's tables exactly and in table order (the model
-// processes follow the states' derived processes), so that loading and storing
-// by list cannot shift. Checked at compile time by each revision.
-constexpr bool CoversTables(const RevisionTables& t, int states, int drivers, int params, int modelProcesses) {
-  return InTableOrder(t.states, 1, states) && InTableOrder(t.drivers, 1, drivers) &&
-         InTableOrder(t.params, 1, params) && InTableOrder(t.processes, states + 1, modelProcesses);
-}
 
 // Drivers, states and parameters into the working values.
 void LoadFromTables(const RevisionTables& t, const DerivCall& c, WorkingValues& w);
@@ -68,13 +41,11 @@ void LoadFromTables(const RevisionTables& t, const DerivCall& c, WorkingValues& 
 // processes back into the tables.
 void StoreToTables(const RevisionTables& t, DerivCall& c, const WorkingValues& w);
 
-// State k is held constant in this run.
-inline bool Held(const DerivCall& c, int k) { return c.options.HoldStatesConstant && c.stat[k].holdconstant; }
-
 class RevisionModel : public Model {
  public:
   // The working values of the latest call, for inspection by tests.
   const WorkingValues& LastWorkingValues() const { return w_; }
+  Capacities capacities() const override { return kNuvivCapacities; }
 
  protected:
   explicit RevisionModel(const RevisionTables& tables) : tables_(tables) {}

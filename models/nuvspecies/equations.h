@@ -88,8 +88,6 @@ struct SpeciesCalibration {
   std::string status;             // kCalibrationCompleteStatus once everything is stored
 };
 
-// Sets the driver table's values for a time (the caller's driver reader).
-using DriverSetter = std::function<void(paramarray& drive, double time)>;
 
 // The event draw: a is the probability of no event (negative: the same with |a|,
 // using the event step's shared number U instead of a fresh one); b >= 0 gives an
@@ -109,9 +107,13 @@ double DrawEvent(double a, double b, double U, Fresh&& fresh) {
   return x > 0 ? x : 0.0;
 }
 
+// Table capacities of the multi-species program.
+inline constexpr Capacities kSpeciesCapacities{20, 10, 200, 200};
+
 class SpeciesModel : public Model {
  public:
   SpeciesModel();
+  Capacities capacities() const override { return kSpeciesCapacities; }
 
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
@@ -193,5 +195,12 @@ class SpeciesModel : public Model {
 };
 
 std::unique_ptr<Model> MakeSpeciesModel();
+
+// The calibration the multi-species program offers; `model` is one made by
+// MakeSpeciesModel.
+inline void CalibrateSpeciesModel(Model& model, ModelData& md, double time,
+                                  const DriverSetter& setDrivers) {
+  static_cast<SpeciesModel&>(model).Calibrate(md, time, setDrivers);
+}
 
 }  // namespace nuv

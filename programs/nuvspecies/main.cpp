@@ -2,6 +2,8 @@
 #include "shell/engine/shellmain.h"
 
 int main(int argc, char** argv) {
-  const nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SpeciesVariant(), [] { return nuv::MakeSpeciesModel(); }};
+  nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SpeciesVariant(), [] { return nuv::MakeSpeciesModel(); }};
+  // The calibrate dialog calibrates the model.
+  program.calibrate = nuv::CalibrateSpeciesModel;
   return nuv::ShellMain(argc, argv, program);
 }

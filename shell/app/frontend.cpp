@@ -1,7 +1,7 @@
 #include "frontend.h"
 
-#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -10,36 +10,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QCheckBox>
 #include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <initializer_list>
-#include <optional>
-#include <vector>
 
-#include "aboutbox.h"
-#include "calculate.h"
 #include "data.h"
-#include "filedialogs.h"
+#include "display.h"
 #include "note.h"
 #include "numfmt.h"
-#include "options.h"
 #include "params.h"
 #include "progressbar.h"
+#include "recentfiles.h"
 #include "reloaddlg.h"
 #include "runcontroller.h"
+#include "runthread.h"
+#include "screenfit.h"
+#include "stepchecks.h"
 #include "session.h"
-#include "speciespanel.h"
-#include "speciesprompts.h"
-#include "speciessetup.h"
 #include "trouble.h"
 #include "uidialogs.h"
 #include "viewutil.h"
-#ifdef NUV_HAVE_DISPLAY
-#include "display.h"
-#endif
 
 namespace nuv {
 
@@ -47,8 +36,6 @@ namespace {
 
 inline constexpr const char* kNoParamFileToReload = "Invalid parameter file. No values reloaded.";
 inline constexpr const char* kSaveBeforeExit = "Save parameter file before exiting?";
-
-bool FileExists(const std::string& name) { return QFileInfo::exists(Q(name)); }
 
 // The window's background: the gradient panel.
 class GradientPanel : public QWidget {
@@ -67,26 +54,30 @@ class GradientPanel : public QWidget {
 
 }  // namespace
 
+bool FileExists(const std::string& name) { return QFileInfo::exists(Q(name)); }
+
 void TFileLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
   if (e->button() == Qt::LeftButton) emit clicked();
 }
 
-// The run's reports: progress window and disabled windows while it runs, the
-// end steps of the window afterwards.
-class WindowRun : public RunObserver {
+// The run's reports, made on the run's thread: progress goes to the progress
+// window on the window's thread (once for every new position), and the
+// progress window's Cancel is read from the session's mark.
+class WindowRun : public RunReporter {
  public:
-  explicit WindowRun(TFmShellMain& w) : w_(w) {}
-  void RunStarting(Session&) override { w_.RunStarting(); }
+  explicit WindowRun(TFmProgress& progress) : progress_(progress) {}
   void Progress(Session&, int percent) override {
-    w_.FmProgress->SetPosition(percent);
-    // Pending window messages: the progress window's Cancel can act here.
-    QCoreApplication::processEvents();
+    if (percent == shown_) return;
+    shown_ = percent;
+    TFmProgress* p = &progress_;
+    QMetaObject::invokeMethod(p, [p, percent] { p->SetPosition(percent); }, Qt::QueuedConnection);
   }
-  void RunEnded(Session&, const std::string& failure, bool) override { w_.RunEnded(failure); }
+  bool CancelRequested(Session& s) override { return s.CancelRun; }
 
  private:
-  TFmShellMain& w_;
+  TFmProgress& progress_;
+  int shown_ = -1;
 };
 
 TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
@@ -94,30 +85,12 @@ TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   setObjectName("FmShellMain");
   s_.dialogs = &d_;
   d_.SetParent(this);
-  species_ = s_.variant.species();
-  // The multi-species program sets no title of its own: it carries the
-  // executable's, and the title "modelbatch" selects batch mode.
-  if (species_)
-    batch_ = IsBatchTitle(ApplicationTitle(S(QCoreApplication::arguments().value(0))));
-  else
-    QCoreApplication::setApplicationName("Vantor");
-  BuildControls();
-  if (species_) BuildSpeciesMenu();
-  else BuildMenu();
-  // Times from the boxes; then the model's tables.
-  s_.times.StartTime = EdStartTime->text().toDouble();
-  s_.times.StopTime = EdStopTime->text().toDouble();
-  s_.times.PresentTime = s_.times.StartTime;
-  if (species_) {
-    s_.TimeStep() = 1;
-    s_.times.PresentTime = 0;
-    s_.model->SetSpeciesCount(1);
-  }
-  s_.Define();
-  if (!species_) QCoreApplication::setApplicationName(Q(s_.md.ModelDef.modelname));
-  setWindowTitle(Q(s_.md.ModelDef.modelname));
-  BuildWindows();
-  UpdateFmShellMain();
+  background = new GradientPanel(this);
+  background->setFocusPolicy(Qt::ClickFocus);
+  setCentralWidget(background);
+  outer_ = new QVBoxLayout(background);
+  recent_ = std::make_unique<TRecentFiles>(s_.program.name);
+  KeepWindowsOnScreen();
 }
 
 TFmShellMain::~TFmShellMain() {
@@ -125,21 +98,9 @@ TFmShellMain::~TFmShellMain() {
   delete FmProgress;
 }
 
-bool TFmShellMain::hasDisplay() const { return FmDisplay != nullptr; }
-
-void TFmShellMain::BuildControls() {
-  background = new GradientPanel(this);
-  background->setFocusPolicy(Qt::ClickFocus);
-  setCentralWidget(background);
-  auto* outer = new QVBoxLayout(background);
-  if (species_) {
-    // The first face: the welcome text and the species-count box.
-    PnSpecies = new TSpeciesPanel(s_, d_, background);
-    PnSpecies->chosen = [this](int n) { SpeciesChosen(n); };
-    outer->addWidget(PnSpecies);
-  }
+QGridLayout* TFmShellMain::BuildControls(int maxDigits, const char* startText) {
   auto* g = new QGridLayout;
-  outer->addLayout(g);
+  outer_->addLayout(g);
 
   auto fileRow = [&](int row, const char* caption, TFileLabel*& lbl, QLineEdit*& ed) {
     lbl = new TFileLabel(caption);
@@ -154,8 +115,7 @@ void TFmShellMain::BuildControls() {
   fileRow(1, "&Driver File", LblDriverFile, EdDriverFile);
   fileRow(2, "O&utput File", LblOutputFile, EdOutputFile);
 
-  // Up to seven digits, five in the multi-species program.
-  const int maxDigits = species_ ? 5 : 7;
+  // Digits only, up to `maxDigits` of them.
   auto* digits = new QRegularExpressionValidator(
       QRegularExpression(QString("[0-9]{0,%1}").arg(maxDigits)), this);
   auto timeBox = [&](const char* text) {
@@ -165,7 +125,7 @@ void TFmShellMain::BuildControls() {
     e->setMaximumWidth(90);
     return e;
   };
-  EdStartTime = timeBox(species_ ? "0" : "1");
+  EdStartTime = timeBox(startText);
   EdStopTime = timeBox("2");
   EdPresentTime = new QLineEdit("0");
   EdPresentTime->setReadOnly(true);
@@ -179,37 +139,11 @@ void TFmShellMain::BuildControls() {
   g->addWidget(EdStartTime, 3, 1);
   g->addWidget(StopLabel, 4, 0);
   g->addWidget(EdStopTime, 4, 1);
-  int presentRow = 5;
-  if (species_) {
-    // The integrator's time step: five free characters.
-    METimeStep = new QLineEdit("1");
-    METimeStep->setObjectName("METimeStep");
-    METimeStep->setMaxLength(5);
-    METimeStep->setMaximumWidth(90);
-    StepLabel = new QLabel("Ti&me Step");
-    StepLabel->setBuddy(METimeStep);
-    g->addWidget(StepLabel, 5, 0);
-    g->addWidget(METimeStep, 5, 1);
-    presentRow = 6;
-  }
-  g->addWidget(PresentLabel, presentRow, 0);
-  g->addWidget(EdPresentTime, presentRow, 1);
   BtnRun = new QPushButton("&Run");
   BtnRun->setEnabled(false);
   BtnReload = new QPushButton("Re&load");
   g->addWidget(BtnRun, 3, 3);
   g->addWidget(BtnReload, 4, 3);
-
-  if (!species_) {
-    // The multi-species program's welcome controls: present, hidden, without effect.
-    for (const char* t : {kWelcomeText, kDirectionsText, kNumSpeciesLabel, kMaxSpeciesLabel}) {
-      auto* l = new QLabel(t, background);
-      l->hide();
-    }
-    auto* species = new QLineEdit(background);
-    species->setObjectName("EdSpecies");
-    species->hide();
-  }
 
   connect(LblParamFile, &TFileLabel::clicked, this, [this] { ChooseParamFile(From::Dialog); });
   connect(LblDriverFile, &TFileLabel::clicked, this, [this] { ChooseDriverFile(From::Dialog); });
@@ -217,160 +151,46 @@ void TFmShellMain::BuildControls() {
   connect(EdParamFile, &QLineEdit::editingFinished, this, [this] { ChooseParamFile(From::Box); });
   connect(EdDriverFile, &QLineEdit::editingFinished, this, [this] { ChooseDriverFile(From::Box); });
   connect(EdOutputFile, &QLineEdit::editingFinished, this, [this] { ChooseOutputFile(From::Box); });
-  if (species_) {
-    connect(EdStartTime, &QLineEdit::textEdited, this, [this] { MEStartTimeChange(); });
-    connect(EdStopTime, &QLineEdit::textEdited, this, [this] { MEStopTimeChange(); });
-    connect(METimeStep, &QLineEdit::textEdited, this, [this] { METimeStepChange(); });
-  } else {
-    connect(EdStartTime, &QLineEdit::editingFinished, this, [this] { EdStartTimeExit(); });
-    connect(EdStopTime, &QLineEdit::editingFinished, this, [this] { EdStopTimeExit(); });
-  }
   connect(BtnRun, &QPushButton::clicked, this, [this] { BtnRunClick(); });
   connect(BtnReload, &QPushButton::clicked, this, [this] { BtnReloadClick(); });
-  if (species_) {
-    setFixedSize(sizeHint().expandedTo(QSize(600, 400)));
-    // The file and time controls appear once the number of species is entered.
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             LblParamFile, EdParamFile, LblDriverFile, EdDriverFile, LblOutputFile, EdOutputFile,
-             StartLabel, EdStartTime, StopLabel, EdStopTime, StepLabel, METimeStep, BtnRun,
-             PresentLabel, EdPresentTime, BtnReload})
-      w->hide();
-  } else {
-    setFixedSize(sizeHint().expandedTo(QSize(560, 260)));
-  }
+  return g;
 }
 
-void TFmShellMain::BuildMenu() {
-  QMenuBar* mb = menuBar();
-  auto act = [this](QMenu* m, const char* text, void (TFmShellMain::*slot)()) {
-    QAction* a = m->addAction(text);
-    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-    return a;
-  };
-  QMenu* files = mb->addMenu("&Files");
-  QMenu* par = files->addMenu("&Parameter File");
-  MIParamOpen = par->addAction("&Open...");
-  connect(MIParamOpen, &QAction::triggered, this, [this] { ChooseParamFile(From::Dialog); });
-  MISave = act(par, "&Save...", &TFmShellMain::MISaveClick);
-  MISave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  MISave->setEnabled(false);
-  MISaveAs = act(par, "Save &As", &TFmShellMain::MISaveAsClick);
-  QMenu* drv = files->addMenu("&Driver File");
-  MIDriverOpen = drv->addAction("&Open...");
-  connect(MIDriverOpen, &QAction::triggered, this, [this] { ChooseDriverFile(From::Dialog); });
-  MIDriverEdit = act(drv, "&Edit...", &TFmShellMain::MIDriversClick);
-  MIOutputFile = files->addAction("&Output File...");
-  connect(MIOutputFile, &QAction::triggered, this, [this] { ChooseOutputFile(From::Dialog); });
-  MIExit = act(files, "E&xit", &TFmShellMain::MIExitClick);
-
-  QMenu* edit = mb->addMenu("&Edit");
-  MIParameters = act(edit, "&Parameters...", &TFmShellMain::MIParametersClick);
-  MIStateVariables = act(edit, "&State Variables...", &TFmShellMain::MIStateVariablesClick);
-  MIDrivers = act(edit, "&Drivers...", &TFmShellMain::MIDriversClick);
-
-  MICalculate = mb->addMenu("&Calculate");
-  MICalculate->addAction("&At Time...");
-  MICalculate->addAction("&Steady State...");
-  MICalculate->setEnabled(false);
-  MICalculate->menuAction()->setEnabled(false);
-
-  QMenu* opt = mb->addMenu("O&ptions");
-  MITimeSteps = act(opt, "&Time Steps", &TFmShellMain::MITimeStepsClick);
-  MITimeSteps->setCheckable(true);
-  auto* runGroup = new QActionGroup(this);
-  MINormalRun = act(opt, "&Normal Run", &TFmShellMain::MINormalRunClick);
-  MISpecialRun = act(opt, "&Special Run ...", &TFmShellMain::MISpecialRunClick);
-  for (QAction* a : {MINormalRun, MISpecialRun}) {
-    a->setCheckable(true);
-    runGroup->addAction(a);
-  }
-  MINormalRun->setChecked(true);
-  MIOutputOptions = act(opt, "&Output Options ...", &TFmShellMain::MIOutputOptionsClick);
-  MIOutputOptions->setCheckable(true);
-
-  QMenu* out = mb->addMenu("&Output");
-  MIChart = act(out, "C&hart", &TFmShellMain::MIChartClick);
-  MITable = act(out, "Ta&ble", &TFmShellMain::MITableClick);
-  MIChart->setEnabled(false);
-  MITable->setEnabled(false);
-  MIFromFile = act(out, "From &File...", &TFmShellMain::MIFromFileClick);
-  MIAutoChart = act(out, "&AutoChart", &TFmShellMain::MIAutoChartClick);
-  MIAutoChart->setCheckable(true);
-  const char* hint = "Check this to automatically show the chart after a run";
-  MIAutoChart->setStatusTip(hint);
-  MIAutoChart->setToolTip(hint);
-  out->setToolTipsVisible(true);
-
-  QMenu* help = mb->addMenu("&Help");
-  MIAbout = act(help, "&About", &TFmShellMain::MIAboutClick);
+QAction* TFmShellMain::AddItem(QMenu* menu, const char* text, std::function<void()> handler) {
+  QAction* a = menu->addAction(text);
+  connect(a, &QAction::triggered, this, std::move(handler));
+  return a;
 }
 
-void TFmShellMain::BuildSpeciesMenu() {
+void TFmShellMain::BuildFilesAndEditMenus(const FileMenuCaptions& c) {
   QMenuBar* mb = menuBar();
-  auto act = [this](QMenu* m, const char* text, void (TFmShellMain::*slot)()) {
-    QAction* a = m->addAction(text);
-    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-    return a;
-  };
   MIFiles = mb->addMenu("&Files");
   QMenu* par = MIFiles->addMenu("&Parameter File");
-  MIParamOpen = par->addAction("&Choose...");
-  connect(MIParamOpen, &QAction::triggered, this, [this] { ChooseParamFile(From::Dialog); });
-  MISave = act(par, "&Save...", &TFmShellMain::MISaveClick);
+  MIParamOpen = AddItem(par, c.open, [this] { ChooseParamFile(From::Dialog); });
+  MISave = AddItem(par, "&Save...", [this] { MISaveClick(); });
   MISave->setEnabled(false);
-  MISaveAs = act(par, "Save &As", &TFmShellMain::MISaveAsClick);
+  MISaveAs = AddItem(par, "Save &As", [this] { MISaveAsClick(); });
   QMenu* drv = MIFiles->addMenu("&Driver File");
-  MIDriverOpen = drv->addAction("&Choose...");
-  connect(MIDriverOpen, &QAction::triggered, this, [this] { ChooseDriverFile(From::Dialog); });
-  MIDriverEdit = act(drv, "&Edit...", &TFmShellMain::MIDriversClick);
-  MIOutputFile = MIFiles->addAction("&Output File");
-  connect(MIOutputFile, &QAction::triggered, this, [this] { ChooseOutputFile(From::Dialog); });
-  MIExit = act(MIFiles, "E&xit", &TFmShellMain::MIExitClick);
+  MIDriverOpen = AddItem(drv, c.open, [this] { ChooseDriverFile(From::Dialog); });
+  MIDriverEdit = AddItem(drv, "&Edit...", [this] { MIDriversClick(); });
+  MIOutputFile = AddItem(MIFiles, c.outputFile, [this] { ChooseOutputFile(From::Dialog); });
+  MIRecent = MIFiles->addMenu("&Recent Files");
+  connect(MIRecent, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+  MIExit = AddItem(MIFiles, "E&xit", [this] { MIExitClick(); });
 
   MIEdit = mb->addMenu("&Edit");
-  MIParameters = act(MIEdit, "&Parameters", &TFmShellMain::MIParametersClick);
-  MIStateVariables = act(MIEdit, "&State Variables", &TFmShellMain::MIStateVariablesClick);
-  MIDrivers = act(MIEdit, "&Drivers", &TFmShellMain::MIDriversClick);
-
-  MICalculate = mb->addMenu("&Calculate");
-  MIAtTime = act(MICalculate, "&At Time", &TFmShellMain::MIAtTimeClick);
-  MICalcParameters = act(MICalculate, "&Parameters", &TFmShellMain::MICalcParametersClick);
-  MICalcStates = MICalculate->addAction("&State Variables");
-  MICalcStates->setEnabled(false);
-
-  MIView = mb->addMenu("&View");
-  MIChart = act(MIView, "&Chart", &TFmShellMain::MIChartClick);
-  MITable = act(MIView, "Ta&ble", &TFmShellMain::MITableClick);
-  MIChart->setEnabled(false);
-  MITable->setEnabled(false);
-  MIFromFile = act(MIView, "From &File", &TFmShellMain::MIFromFileClick);
-  MIViewTimeStep = act(MIView, "&Time Step", &TFmShellMain::MIViewTimeStepClick);
-
-  MIAbout = mb->addAction("&About");
-  connect(MIAbout, &QAction::triggered, this, [this] { MIAboutClick(); });
-
-  // Until the number of species is entered only "&About" can be used.
-  for (QMenu* m : {MIFiles, MIEdit, MICalculate, MIView}) {
-    m->setEnabled(false);
-    m->menuAction()->setEnabled(false);
-  }
+  MIParameters = AddItem(MIEdit, c.parameters, [this] { MIParametersClick(); });
+  MIStateVariables = AddItem(MIEdit, c.states, [this] { MIStateVariablesClick(); });
+  MIDrivers = AddItem(MIEdit, c.drivers, [this] { MIDriversClick(); });
 }
 
-void TFmShellMain::BuildWindows() {
+void TFmShellMain::BuildWindows(bool older) {
   // Created once, in the program's order; hidden between uses.
   FmStates = new TFmStates(s_, d_, this);
-  if (!species_) {
-    FmOptions = new TFmOptions(s_, d_, FmStates, this);
-    FmOptions->refreshMain = [this] { UpdateFmShellMain(); };
-    FmOptions->setTimeStepsMark = [this](bool on) { MITimeSteps->setChecked(on); };
-    FmOptions->setOutputOptionsMark = [this](bool on) { MIOutputOptions->setChecked(on); };
-    FmOptions->UpdateFmRunOptions();
-  }
   DlgReload = new TDlgReload(s_, d_, this);
   FmParameter = new TFmParameter(s_, d_, FmStates, this);
   FmNote = new TFmNote(s_, d_, this);
   FmNote->chooseDriverFile = [this] { ChooseDriverFile(From::Dialog); };
-#ifdef NUV_HAVE_DISPLAY
   FmDisplay = new TDataForm(s_, d_, this);
   FmDisplay->rerun = [this] {
     DlgReload->CbParameters->setChecked(FmDisplay->ReloadParamsChecked());
@@ -396,22 +216,9 @@ void TFmShellMain::BuildWindows() {
   FmDisplay->raiseErrorWindow = [this] {
     if (FmTrouble->isVisible()) FmTrouble->raise();
   };
-#endif
-  if (species_) FmSpeciesAbout = new TFmSpeciesAbout(s_.md, this);
-  else FmAbout = new TFmAbout(this);
-  FmTrouble = new TFmTrouble(d_, s_.variant.newest(), this, species_);
+  FmTrouble = new TFmTrouble(d_, s_.variant.topmostErrorWindow, this, older);
   FmProgress = new TFmProgress(d_, this);
   FmProgress->abort = [this] { AbortRun(); };
-  if (species_) {
-    FmProgress->RemoveCancel();
-    FmCalculate = new TFmCalculate(s_, d_, this);
-    // The last output no longer matches the calibrated parameters.
-    FmCalculate->calibrated = [this] {
-      s_.OutputAvailable = false;
-      MIChart->setEnabled(false);
-      MITable->setEnabled(false);
-    };
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -427,35 +234,26 @@ void TFmShellMain::UpdateFmShellMain() {
         !EdOutputFile->text().isEmpty() && s_.times.StopTime > s_.times.StartTime) {
       s_.ReadyToRun = true;
       BtnRun->setEnabled(true);  // never disabled again
-      s_.options.current.StepCounter = s_.options.defaults.StepCounter;
     }
   }
+  MIChart->setEnabled(s_.OutputAvailable);
+  MITable->setEnabled(s_.OutputAvailable);
   if (s_.OutputAvailable) {
-    MIChart->setEnabled(hasDisplay());
-    MITable->setEnabled(hasDisplay());
     s_.drivers.ResetReader();
   } else {
-    MIChart->setEnabled(false);
-    MITable->setEnabled(false);
-    EdPresentTime->setText("0");
+    // The multi-species program's box shows the time its calibration works at
+    // (Calculate -> "&At Time").
+    EdPresentTime->setText(s_.variant.face == WindowFace::Species
+                               ? Q(FloatToStr(s_.times.PresentTime, 5))
+                               : QString("0"));
   }
   if (focusWidget() == EdParamFile && EdParamFile->hasFocus()) background->setFocus();
-  if (species_) {
-    const bool calc = !EdParamFile->text().isEmpty() && !EdDriverFile->text().isEmpty();
-    MICalculate->setEnabled(calc);
-    MICalculate->menuAction()->setEnabled(calc);
-  } else {
-    (s_.options.current.NormalRun ? MINormalRun : MISpecialRun)->setChecked(true);
-  }
+  UpdateFace();
 }
 
-template <class F>
-void TFmShellMain::Handler(F&& f) {
-  Guarded(d_, f);
-}
+void TFmShellMain::Handler(const std::function<void()>& f) { Guarded(d_, f); }
 
-template <class F>
-void TFmShellMain::BoxLeave(F&& f) {
+void TFmShellMain::BoxLeave(const std::function<void()>& f) {
   // Leaving a box can be reported again while one of its message boxes has
   // the focus; the handler runs once.
   if (inBoxLeave_) return;
@@ -487,29 +285,8 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
   std::string failure;
   if (name != old && !name.empty()) {
     try {
-      if (species_ && FileExists(name)) {
-        // No replace question. A file of another version is refused by the
-        // reader's own box and the name is cleared; a file for another number
-        // of species fails part way, and the tables are put back as they were.
-        const statearray stat = s_.md.stat;
-        const paramarray par = s_.md.par;
-        try {
-          if (s_.ReadParams(name)) s_.NewParamFile = false;
-          else name.clear();
-        } catch (...) {
-          s_.md.stat = stat;
-          s_.md.par = par;
-          throw;
-        }
-      } else if (FileExists(name)) {
-        const bool replace =
-            old.empty() || d_.AskYesNo("Replace current values with those in file, " + name + " ?");
-        if (replace) {
-          s_.ReadParams(name);
-          s_.NewParamFile = false;
-        } else {
-          name = old;
-        }
+      if (FileExists(name)) {
+        name = ReadExistingParamFile(name, old);
       } else {
         s_.WriteParams(name);
         s_.NewParamFile = true;
@@ -524,6 +301,7 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
   if (name != old) {
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Parameter, name);
   }
   UpdateFmShellMain();
   if (!failure.empty()) d_.Error(failure);
@@ -554,6 +332,7 @@ void TFmShellMain::TakeDriverFile(const std::string& name) {
     s_.drvFileName = name;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
+    recent_->Add(TRecentFiles::Driver, name);
   }
   EdDriverFile->setText(Q(s_.drvFileName));
   UpdateFmShellMain();
@@ -565,10 +344,7 @@ void TFmShellMain::ChooseOutputFile(From from) {
     if (from == From::Box) {
       name = S(EdOutputFile->text());
     } else {
-      FileDialogSetup setup = SaveOutputFileSetup();
-      // The multi-species window asks its own overwrite question.
-      if (species_) setup.overwritePrompt = false;
-      d_.SaveFile(setup, name);
+      d_.SaveFile(OutputFileSetup(), name);
     }
     TakeOutputFile(name);
   };
@@ -577,15 +353,12 @@ void TFmShellMain::ChooseOutputFile(From from) {
 }
 
 void TFmShellMain::TakeOutputFile(const std::string& chosen) {
-  std::string name = chosen;
-  if (species_ && !name.empty() && name != s_.outFileName && FileExists(name) &&
-      d_.Message(std::string(kOverwriteOutputFile) + name + "?", MsgType::Confirmation,
-                 MsgButtons::YesNo) != Answer::Yes)
-    name.clear();
+  const std::string name = ConfirmOutputFile(chosen);
   if (name != s_.outFileName) {
     s_.outFileName = name;
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
+    recent_->Add(TRecentFiles::Output, name);
   }
   EdOutputFile->setText(Q(s_.outFileName));
   UpdateFmShellMain();
@@ -593,36 +366,51 @@ void TFmShellMain::TakeOutputFile(const std::string& chosen) {
 
 void TFmShellMain::ChooseFiles(const std::string& par, const std::string& drr,
                                const std::string& out) {
-  if (species_ && !PnSpecies->done()) {
-    // A parameter file fits one number of species: the names are taken once
-    // the number is entered.
-    pendingFiles_ = {par, drr, out};
-    return;
-  }
   Guarded(d_, [&] { TakeParamFile(par); });
   Guarded(d_, [&] { TakeDriverFile(drr); });
   Guarded(d_, [&] { TakeOutputFile(out); });
 }
 
-// ---------------------------------------------------------------------------
-// Time boxes.
-
-void TFmShellMain::TimeBoxExit(QLineEdit* box, double& time) {
-  // Committed only when edited and not empty: an emptied box leaves the time alone.
-  if (box->text().isEmpty() || !box->isModified()) return;
-  box->setModified(false);
-  time = box->text().toDouble();
-  s_.ReadyToRun = false;
-  s_.OutputAvailable = false;
-  UpdateFmShellMain();
+void TFmShellMain::FillRecentMenu() {
+  MIRecent->clear();
+  const struct {
+    TRecentFiles::Kind kind;
+    const char* title;
+  } kinds[] = {{TRecentFiles::Parameter, "Parameter files"},
+               {TRecentFiles::Driver, "Driver files"},
+               {TRecentFiles::Output, "Output files"}};
+  for (const auto& k : kinds) {
+    const std::vector<std::string> files = recent_->List(k.kind);
+    if (files.empty()) continue;
+    MIRecent->addSection(k.title);
+    int n = 0;
+    for (const std::string& f : files) {
+      QString text = Q(f);
+      text.replace("&", "&&");
+      QAction* a = MIRecent->addAction("&" + QString::number(++n) + " " + text);
+      a->setData(Q(f));
+      const TRecentFiles::Kind kind = k.kind;
+      connect(a, &QAction::triggered, this, [this, kind, f] { OpenRecent(kind, f); });
+    }
+  }
+  if (MIRecent->isEmpty()) MIRecent->addAction("(none)")->setEnabled(false);
 }
 
-void TFmShellMain::EdStartTimeExit() {
-  BoxLeave([&] { TimeBoxExit(EdStartTime, s_.times.StartTime); });
-}
-
-void TFmShellMain::EdStopTimeExit() {
-  BoxLeave([&] { TimeBoxExit(EdStopTime, s_.times.StopTime); });
+void TFmShellMain::OpenRecent(TRecentFiles::Kind kind, const std::string& name) {
+  Handler([&] {
+    // A parameter or driver file that has gone would be made anew with the
+    // current values: say so and forget it instead.
+    if (kind != TRecentFiles::Output && !FileExists(name)) {
+      recent_->Remove(kind, name);
+      d_.Warning("The file " + name + " no longer exists.");
+      return;
+    }
+    switch (kind) {
+      case TRecentFiles::Parameter: TakeParamFile(name); break;
+      case TRecentFiles::Driver: TakeDriverFile(name); break;
+      case TRecentFiles::Output: TakeOutputFile(name); break;
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -646,6 +434,7 @@ void TFmShellMain::MISaveAsClick() {
     // previous file in use.
     s_.WriteParams(name);
     s_.parFileName = name;
+    recent_->Add(TRecentFiles::Parameter, name);
     s_.NewParamFile = false;
     s_.ReadyToRun = false;
     s_.OutputAvailable = false;
@@ -653,20 +442,25 @@ void TFmShellMain::MISaveAsClick() {
   });
 }
 
+bool TFmShellMain::MayExit() {
+  if (!s_.ParamsChanged) return true;
+  const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
+  if (a == Answer::Cancel) return false;
+  if (a == Answer::Yes) {
+    std::string name = s_.parFileName;
+    if (!d_.SaveFile(SaveParamFileSetup(), name)) return false;
+    s_.WriteParams(name);
+    s_.parFileName = name;
+  }
+  return true;
+}
+
 void TFmShellMain::MIExitClick() {
   Handler([&] {
-    if (s_.ParamsChanged) {
-      const Answer a = d_.Message(kSaveBeforeExit, MsgType::Confirmation, MsgButtons::YesNoCancel);
-      if (a == Answer::Cancel) return;
-      if (a == Answer::Yes) {
-        std::string name = s_.parFileName;
-        if (!d_.SaveFile(SaveParamFileSetup(), name)) return;
-        s_.WriteParams(name);
-        s_.parFileName = name;
-      }
-    }
-    closing_ = true;
+    if (!MayExit()) return;
+    exitAsked_ = true;
     close();
+    exitAsked_ = false;
   });
 }
 
@@ -688,8 +482,7 @@ void TFmShellMain::BtnReloadClick() {
 
 void TFmShellMain::MIParametersClick() {
   Handler([&] {
-    // nuv2005d keeps the present time it received at start-up.
-    if (!s_.variant.nuv2005d()) s_.times.PresentTime = s_.times.StartTime;
+    if (s_.variant.parameterEditorAtStartTime) s_.times.PresentTime = s_.times.StartTime;
     if (FmParameter->Execute() == QDialog::Accepted) {
       s_.OutputAvailable = false;
       UpdateFmShellMain();
@@ -714,47 +507,13 @@ void TFmShellMain::MIDriversClick() {
   });
 }
 
-// ---------------------------------------------------------------------------
-// Options menu.
-
-void TFmShellMain::MITimeStepsClick() {
-  EdStopTimeExit();
-  Handler([&] { FmOptions->Execute(TFmOptions::TimeStepsPage); });
-}
-
-void TFmShellMain::MISpecialRunClick() {
-  EdStopTimeExit();
-  Handler([&] { FmOptions->Execute(TFmOptions::RunOptionsPage); });
-  UpdateFmShellMain();
-}
-
-void TFmShellMain::MIOutputOptionsClick() {
-  EdStopTimeExit();
-  Handler([&] { FmOptions->Execute(TFmOptions::OutputOptionsPage); });
-}
-
-void TFmShellMain::MINormalRunClick() {
-  Handler([&] {
-    FmOptions->RbNormalRun->setChecked(true);
-    FmOptions->RbNormalRunClick();
-    FmOptions->UpdateFmRunOptions();
-    MINormalRun->setChecked(true);
-    s_.OutputAvailable = false;
-    s_.ReadyToRun = false;
-    UpdateFmShellMain();
-  });
-}
 
 // ---------------------------------------------------------------------------
 // Output menu.
 
 void TFmShellMain::ShowDisplay(bool tableMode) {
-#ifdef NUV_HAVE_DISPLAY
   FmDisplay->TableMode = tableMode;
   FmDisplay->ShowModal(tableMode);
-#else
-  (void)tableMode;
-#endif
 }
 
 void TFmShellMain::MIChartClick() {
@@ -768,37 +527,13 @@ void TFmShellMain::MITableClick() {
 void TFmShellMain::MIFromFileClick() {
   Handler([&] {
     std::string name = s_.outFileName;
-#ifdef NUV_HAVE_DISPLAY
     if (!FmDisplay->DisplayFile.empty()) name = FmDisplay->DisplayFile;
-#endif
     if (!d_.OpenFile(OpenOutputFileSetup(), name)) return;
-#ifdef NUV_HAVE_DISPLAY
     if (!name.empty()) FmDisplay->DisplayFile = name;
     FmDisplay->ReloadPending = true;
-#endif
     s_.OutputAvailable = true;
     UpdateFmShellMain();
   });
-}
-
-void TFmShellMain::MIAutoChartClick() {
-  if (!MIAutoChart) return;
-  // The item's check mark has already toggled.
-#ifdef NUV_HAVE_DISPLAY
-  FmDisplay->ChartAfterRun = MIAutoChart->isChecked();
-#else
-  chartAfterRun_ = MIAutoChart->isChecked();
-#endif
-}
-
-void TFmShellMain::MIAboutClick() {
-  if (FmSpeciesAbout) {
-    // The older about box is shown without filling it.
-    FmSpeciesAbout->exec();
-    return;
-  }
-  FmAbout->Fill(s_.md);
-  FmAbout->exec();
 }
 
 // ---------------------------------------------------------------------------
@@ -806,51 +541,44 @@ void TFmShellMain::MIAboutClick() {
 
 void TFmShellMain::BtnRunClick() {
   if (running_) return;
-  WindowRun observer(*this);
-  running_ = true;
   try {
-    MakeRun(s_, &observer, ClockSeed());
+    CheckRunTimes(s_.times.StartTime, s_.times.StopTime);
   } catch (const std::exception& e) {
-    // Only the window's own end steps can fail here; the window is never left
-    // disabled.
-    setEnabled(true);
-    FmProgress->hide();
-    running_ = false;
     d_.Error(e.what());
-  }
-  running_ = false;
-}
-
-void TFmShellMain::RunStarting() {
-  if (species_) {
-    // No progress window and no disabled window in batch mode; no automatic chart.
-    if (!batch_) {
-      FmProgress->Start(Q(s_.md.ModelDef.modelname + " run progress."),
-                        Q(FloatToStr(s_.times.StartTime)), Q(FloatToStr(s_.times.StopTime)));
-      setEnabled(false);
-    }
-#ifdef NUV_HAVE_DISPLAY
-    FmDisplay->RunStarting(false);
-#endif
     return;
   }
-  FmProgress->Start(Q(s_.md.ModelDef.modelname + " run progress"),
-                    Q(FloatToStr(s_.times.StartTime)), Q(FloatToStr(s_.times.StopTime)));
-  setEnabled(false);
-#ifdef NUV_HAVE_DISPLAY
-  FmDisplay->RunStarting(MIAutoChart->isChecked());
-#else
-  chartAfterRun_ = MIAutoChart->isChecked();
-#endif
+  running_ = true;
+  s_.CancelRun = false;
+  RunResult result;
+  try {
+    RunStarting();
+    WindowRun reporter(*FmProgress);
+    const uint64_t seed = runSeed ? runSeed() : ClockSeed();
+    if (RunsOnWorkerThread()) {
+      // The core's own messages are shown by this thread while the run waits.
+      WindowThreadDialogs dialogs(d_);
+      s_.dialogs = &dialogs;
+      RunOnWorkerThread([&] { result = MakeRun(s_, &reporter, seed); });
+      s_.dialogs = &d_;
+    } else {
+      result = MakeRun(s_, &reporter, seed);
+    }
+  } catch (const std::exception& e) {
+    s_.dialogs = &d_;
+    result.ok = false;
+    result.message = e.what();
+  }
+  // A Cancel pressed after the run's last step must not stop the next run.
+  s_.CancelRun = false;
+  RunEnded(result);
 }
 
-void TFmShellMain::RunEnded(const std::string& failure) {
-  bool chart = false;
+void TFmShellMain::RunEnded(const RunResult& result) {
+  // A run that failed before writing a row leaves nothing to show.
+  if (!result.ok && result.rows == 0) s_.OutputAvailable = false;
   std::string ownFailure;
   try {
-#ifdef NUV_HAVE_DISPLAY
     FmDisplay->RunEnded(s_.outFileName);
-#endif
     UpdateFmShellMain();
   } catch (const std::exception& e) {
     ownFailure = e.what();
@@ -859,107 +587,32 @@ void TFmShellMain::RunEnded(const std::string& failure) {
   EdPresentTime->setText(Q(FloatToStr(s_.times.RunTime, 5)));
   FmProgress->hide();
   running_ = false;
-#ifdef NUV_HAVE_DISPLAY
-  chart = FmDisplay->ChartAfterRunDue();
-#endif
-  if (chart) Guarded(d_, [&] { ShowDisplay(false); });
-  if (!failure.empty()) FmTrouble->ShowError(Q(failure));
+  if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
+    Guarded(d_, [&] { ShowDisplay(false); });
+  // A failure, and the warning of a driver file that ended before the run did.
+  std::string shown = result.ok ? std::string() : result.message;
+  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  if (!shown.empty()) FmTrouble->ShowError(Q(shown));
   if (!ownFailure.empty()) d_.Error(ownFailure);
 }
 
-// ---------------------------------------------------------------------------
-// The multi-species program.
-
-void TFmShellMain::SpeciesChosen(int) {
-  for (QMenu* m : {MIFiles, MIEdit, MIView}) {
-    m->setEnabled(true);
-    m->menuAction()->setEnabled(true);
-  }
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           LblParamFile, EdParamFile, LblDriverFile, EdDriverFile, LblOutputFile, EdOutputFile,
-           StartLabel, EdStartTime, StopLabel, EdStopTime, StepLabel, METimeStep, BtnRun,
-           PresentLabel, EdPresentTime, BtnReload})
-    w->show();
-  if (!batch_) {
-    // The views that depend on the layout of the tables.
-    FmParameter->BuildPages();
-#ifdef NUV_HAVE_DISPLAY
-    FmDisplay->Create();
-#endif
-    FmStates->ClearGrid();
-  }
-  UpdateFmShellMain();
-  if (!pendingFiles_.empty()) {
-    const std::vector<std::string> f = std::move(pendingFiles_);
-    pendingFiles_.clear();
-    ChooseFiles(f[0], f[1], f[2]);
-  }
-}
-
-void TFmShellMain::SpeciesTimeChange(QLineEdit* box, double& time) {
-  if (box->text().isEmpty()) return;
-  time = box->text().toDouble();
-  s_.ReadyToRun = false;
-  s_.OutputAvailable = false;
-  UpdateFmShellMain();
-}
-
-void TFmShellMain::MEStartTimeChange() {
-  Handler([&] { SpeciesTimeChange(EdStartTime, s_.times.StartTime); });
-}
-
-void TFmShellMain::MEStopTimeChange() {
-  Handler([&] { SpeciesTimeChange(EdStopTime, s_.times.StopTime); });
-}
-
-void TFmShellMain::METimeStepChange() {
-  Handler([&] {
-    double h = 0;
-    // A text that is not (yet) a number, such as "." while typing "0.5",
-    // leaves the step as it is.
-    if (!TryStrToFloat(S(METimeStep->text()), h)) return;
-    if (TakeTimeStep(s_, h, d_)) {
-      s_.OutputAvailable = false;
-      UpdateFmShellMain();
-    } else if (h >= s_.times.StopTime) {
-      // Refused with the warning: the previous step comes back into the box.
-      const QSignalBlocker block(METimeStep);
-      METimeStep->setText(Q(FloatToStr(s_.TimeStep())));
-    }
-  });
-}
-
-void TFmShellMain::MIAtTimeClick() {
-  Handler([&] {
-    if (AskPresentTime(s_, d_)) UpdateFmShellMain();
-  });
-}
-
-void TFmShellMain::MICalcParametersClick() {
-  Handler([&] { FmCalculate->Execute(); });
-}
-
-void TFmShellMain::MIViewTimeStepClick() {
-  Handler([&] {
-#ifdef NUV_HAVE_DISPLAY
-    if (const std::optional<double> x = AskDisplayStep(d_, FmDisplay->DisplayStep))
-      FmDisplay->SetDisplayStep(*x);
-#endif
-  });
-}
-
 void TFmShellMain::AbortRun() {
+  if (!running_) return;
   s_.CancelRun = true;
-#ifdef NUV_HAVE_DISPLAY
   FmDisplay->ChartAfterRun = false;
-#else
-  chartAfterRun_ = false;
-#endif
 }
 
 void TFmShellMain::closeEvent(QCloseEvent* e) {
   // A run under way is ended by its Cancel button, not by closing the window.
   if (running_) {
+    e->ignore();
+    return;
+  }
+  // Closed from the title bar or the keyboard: the same question as Exit, and
+  // a save that fails keeps the window open with the edits.
+  bool may = exitAsked_;
+  if (!may) Handler([&] { may = MayExit(); });
+  if (!may) {
     e->ignore();
     return;
   }

@@ -1,33 +1,40 @@
-// The main window: the three file names, the start and stop times, the Run
-// button and the menu that reaches every editor and view. It owns the
-// program's other windows, created once at start-up.
+// The main window's shared base: the three file names, the start, stop and
+// present times, the Run and Reload buttons, the Files and Edit menus and the
+// program's other windows, created once at start-up. Each program shows one of
+// two faces over it: the NUVIV and nuv2005d window (nuvmain.h) or the
+// multi-species window (speciesmain.h).
 #pragma once
 
 #include <QLabel>
 #include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "filedialogs.h"
+#include "recentfiles.h"
 
 class QAction;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace nuv {
 
 struct Session;
+struct RunResult;
 class UiDialogs;
-class TFmOptions;
 class TDlgReload;
 class TFmParameter;
 class TFmStates;
 class TFmNote;
-class TFmAbout;
 class TFmTrouble;
 class TFmProgress;
 class TDataForm;
-class TFmCalculate;
-class TFmSpeciesAbout;
-class TSpeciesPanel;
+
+bool FileExists(const std::string& name);
 
 // A label that chooses its file when clicked.
 class TFileLabel : public QLabel {
@@ -44,10 +51,10 @@ class TFileLabel : public QLabel {
 class TFmShellMain : public QMainWindow {
   Q_OBJECT
  public:
-  TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
   ~TFmShellMain() override;
 
-  // The refresh rule: file boxes, Run, Chart/Table, present time, run radio.
+  // The refresh rule: file boxes, Run, Chart/Table, present time, then what
+  // the face adds.
   void UpdateFmShellMain();
 
   // File choices: from the box's text, or through the dialog.
@@ -55,12 +62,8 @@ class TFmShellMain : public QMainWindow {
   void ChooseParamFile(From from);
   void ChooseDriverFile(From from);
   void ChooseOutputFile(From from);
-  // The names given on the command line, taken as if chosen in the dialogs
-  // (in the multi-species program once the number of species is entered).
-  void ChooseFiles(const std::string& par, const std::string& drr, const std::string& out);
-
-  void EdStartTimeExit();
-  void EdStopTimeExit();
+  // The names given on the command line, taken as if chosen in the dialogs.
+  virtual void ChooseFiles(const std::string& par, const std::string& drr, const std::string& out);
 
   void BtnRunClick();
   void BtnReloadClick();
@@ -70,73 +73,42 @@ class TFmShellMain : public QMainWindow {
   void MIParametersClick();
   void MIStateVariablesClick();
   void MIDriversClick();
-  void MITimeStepsClick();
-  void MINormalRunClick();
-  void MISpecialRunClick();
-  void MIOutputOptionsClick();
+  // Files -> "&Recent Files": the last files of each kind, filled as it opens;
+  // an entry is taken as if chosen in its dialog.
+  void FillRecentMenu();
+  void OpenRecent(TRecentFiles::Kind kind, const std::string& name);
   void MIChartClick();
   void MITableClick();
   void MIFromFileClick();
-  void MIAutoChartClick();
-  void MIAboutClick();
+  virtual void MIAboutClick() = 0;
   // The progress window's abort routine.
   void AbortRun();
 
-  // ---- The multi-species program's window (the oldest shell). ----
-  // The species set-up's window steps once the tables describe n species:
-  // file and time controls shown, menus enabled, and (unless in batch mode)
-  // the views that depend on the table layout rebuilt.
-  void SpeciesChosen(int n);
-  // The three time boxes commit on every change.
-  void MEStartTimeChange();
-  void MEStopTimeChange();
-  void METimeStepChange();
-  // Calculate -> "&At Time" and "&Parameters"; View -> "&Time Step".
-  void MIAtTimeClick();
-  void MICalcParametersClick();
-  void MIViewTimeStepClick();
-  // Batch mode ("modelbatch"): no progress window, the window stays enabled
-  // during a run, and no views are rebuilt when the species are chosen.
-  bool batchMode() const { return batch_; }
-  void setBatchMode(bool on) { batch_ = on; }
+  // Seeds each run's random generator: the clock, unless a caller that must
+  // repeat a run gives its own.
+  std::function<uint64_t()> runSeed;
 
   bool running() const { return running_; }
   Session& session() { return s_; }
-  bool hasDisplay() const;
 
   // Controls.
   TFileLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
   QLineEdit *EdParamFile, *EdDriverFile, *EdOutputFile;
   QLineEdit *EdStartTime, *EdStopTime, *EdPresentTime;
+  QLabel *StartLabel, *StopLabel, *PresentLabel;
   QPushButton *BtnRun, *BtnReload;
   QWidget* background;
+  QMenu *MIFiles, *MIRecent, *MIEdit, *MICalculate;
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
-  // The options menu's items and AutoChart: none in the multi-species program.
-  QAction *MITimeSteps = nullptr, *MINormalRun = nullptr, *MISpecialRun = nullptr,
-          *MIOutputOptions = nullptr;
-  QAction *MIChart, *MITable, *MIFromFile, *MIAutoChart = nullptr, *MIAbout;
-  QMenu* MICalculate;
-  QLabel *StartLabel, *StopLabel, *PresentLabel;
-  // The multi-species program's own controls and menu items.
-  TSpeciesPanel* PnSpecies = nullptr;
-  QLabel* StepLabel = nullptr;
-  QLineEdit* METimeStep = nullptr;
-  QMenu *MIFiles = nullptr, *MIEdit = nullptr, *MIView = nullptr;
-  QAction *MIAtTime = nullptr, *MICalcParameters = nullptr, *MICalcStates = nullptr,
-          *MIViewTimeStep = nullptr;
+  QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
 
   // The program's other windows.
-  TFmOptions* FmOptions = nullptr;  // none in the multi-species program
   TDlgReload* DlgReload;
   TFmParameter* FmParameter;
   TFmStates* FmStates;
   TFmNote* FmNote;
-  TDataForm* FmDisplay = nullptr;  // the output display, when built in
-  TFmAbout* FmAbout = nullptr;
-  // The multi-species program's calibrate dialog and its older about box.
-  TFmCalculate* FmCalculate = nullptr;
-  TFmSpeciesAbout* FmSpeciesAbout = nullptr;
+  TDataForm* FmDisplay;  // the output display
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
 
@@ -144,36 +116,67 @@ class TFmShellMain : public QMainWindow {
   void closed();
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
+  TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent);
 
- private:
-  void BuildControls();
-  void BuildMenu();
-  void BuildSpeciesMenu();
-  void SpeciesTimeChange(QLineEdit* box, double& time);
-  void BuildWindows();
+  // ---- Building, for the faces' constructors. ----
+  // The file rows, the start and stop rows and the two buttons in a grid
+  // below whatever the face has put on `outer_`; the present time's label and
+  // box are made but placed by the face.
+  QGridLayout* BuildControls(int maxDigits, const char* startText);
+  // Captions of the Files and Edit menus, which differ between the faces.
+  struct FileMenuCaptions {
+    const char* open;        // of the parameter and the driver file
+    const char* outputFile;  // "&Output File..."
+    const char* parameters;
+    const char* states;
+    const char* drivers;
+  };
+  void BuildFilesAndEditMenus(const FileMenuCaptions& captions);
+  QAction* AddItem(QMenu* menu, const char* text, std::function<void()> handler);
+  // The windows both faces have; `older` gives the error window its older look.
+  void BuildWindows(bool older);
+
+  // ---- What the faces decide. ----
+  // Reads an existing parameter file chosen in place of `old`; returns the
+  // name in use afterwards.
+  virtual std::string ReadExistingParamFile(const std::string& name, const std::string& old) = 0;
+  virtual FileDialogSetup OutputFileSetup() const { return SaveOutputFileSetup(); }
+  // The output file name to take, after any question the face asks.
+  virtual std::string ConfirmOutputFile(const std::string& name) { return name; }
+  // The face's start steps of a run, on the window's thread: the progress
+  // window, the disabled windows, the display's marks.
+  virtual void RunStarting() = 0;
+  // Whether the face's runs go to a worker thread (while this thread keeps the
+  // windows going) or are made on this thread.
+  virtual bool RunsOnWorkerThread() const { return true; }
+  // The face's part of the refresh rule.
+  virtual void UpdateFace() = 0;
+
   void TakeParamFile(const std::string& name);
   void TakeDriverFile(const std::string& name);
   void TakeOutputFile(const std::string& name);
-  void TimeBoxExit(QLineEdit* box, double& time);
   void ShowDisplay(bool tableMode);
-  void RunStarting();
-  void RunEnded(const std::string& failure);
-  friend class WindowRun;
-  template <class F>
-  void Handler(F&& f);
-  template <class F>
-  void BoxLeave(F&& f);
+  // With edited parameters, asks whether to save them first (and saves them);
+  // false when the user stays.
+  bool MayExit();
+  // Runs the handler and shows any failure in an error box.
+  void Handler(const std::function<void()>& f);
+  // As Handler, once per leaving of a box.
+  void BoxLeave(const std::function<void()>& f);
+  void closeEvent(QCloseEvent* e) override;
 
   Session& s_;
   UiDialogs& d_;
+  QVBoxLayout* outer_;
+
+ private:
+  // The window's end steps, on its thread, after the core's.
+  void RunEnded(const RunResult& result);
+
   bool running_ = false;
   bool inBoxLeave_ = false;
-  bool chartAfterRun_ = false;  // without a display
-  bool closing_ = false;
-  bool species_ = false;  // the multi-species program's window
-  bool batch_ = false;
-  std::vector<std::string> pendingFiles_;  // named before the number of species
+  std::unique_ptr<TRecentFiles> recent_;
+  bool exitAsked_ = false;  // Exit has asked its question already
 };
 
 }  // namespace nuv

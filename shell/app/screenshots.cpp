@@ -29,7 +29,7 @@ bool Save(QWidget* w, const QString& file) {
 
 }  // namespace
 
-int TakeScreenshots(TFmShellMain& main, const QString& dir) {
+int TakeScreenshots(TFmShellMain& main, TFmOptions* options, const QString& dir) {
   QDir().mkpath(dir);
   int failures = 0;
   main.show();
@@ -37,17 +37,17 @@ int TakeScreenshots(TFmShellMain& main, const QString& dir) {
 
   // The run options page with a special run chosen, so that its choices show
   // (the multi-species program has no options dialog).
-  if (main.FmOptions) {
+  if (options) {
     const TRunOptions kept = main.session().options.current;
     main.session().options.current.NormalRun = false;
     main.session().options.current.RepeatDrivers = true;
     main.session().options.current.RepeatDriveTime = 365;
-    main.FmOptions->Prepare(TFmOptions::RunOptionsPage);
-    main.FmOptions->show();
-    if (!Save(main.FmOptions, dir + "/options-dialog.png")) ++failures;
-    main.FmOptions->hide();
+    options->Prepare(TFmOptions::RunOptionsPage);
+    options->show();
+    if (!Save(options, dir + "/options-dialog.png")) ++failures;
+    options->hide();
     main.session().options.current = kept;
-    main.FmOptions->UpdateFmRunOptions();
+    options->UpdateFmRunOptions();
   }
 
   main.FmParameter->PrepareShow();

@@ -7,9 +7,10 @@
 namespace nuv {
 
 class TFmShellMain;
+class TFmOptions;
 
-// Saves main-window.png, options-dialog.png and parameter-editor.png into
-// `dir`; returns 0 when all three were written.
-int TakeScreenshots(TFmShellMain& main, const QString& dir);
+// Saves main-window.png, options-dialog.png (when the window has an options
+// dialog) and parameter-editor.png into `dir`; returns 0 when all were written.
+int TakeScreenshots(TFmShellMain& main, TFmOptions* options, const QString& dir);
 
 }  // namespace nuv

@@ -8,13 +8,15 @@
 #include <QStandardPaths>
 #include <clocale>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "cli.h"
-#include "frontend.h"
+#include "nuvmain.h"
 #include "plotfile.h"
 #include "screenshots.h"
 #include "session.h"
+#include "speciesmain.h"
 #include "uidialogs.h"
 
 namespace nuv {
@@ -55,7 +57,16 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   UiDialogs interactive;
   UnattendedDialogs unattended;
   UiDialogs& dialogs = shots.isEmpty() ? interactive : unattended;
-  TFmShellMain main(session, dialogs);
+  std::unique_ptr<TFmShellMain> window;
+  TFmOptions* options = nullptr;  // the options dialog, in the face that has one
+  if (program.variant.face == WindowFace::Species) {
+    window = std::make_unique<TFmSpeciesMain>(session, dialogs);
+  } else {
+    auto nuv = std::make_unique<TFmNuvMain>(session, dialogs);
+    options = nuv->FmOptions;
+    window = std::move(nuv);
+  }
+  TFmShellMain& main = *window;
   QObject::connect(&main, &TFmShellMain::closed, &app, &QApplication::quit);
   if (args.size() == 3) main.ChooseFiles(args[0], args[1], args[2]);
   // A small fixed-size window in the middle of the screen.
@@ -64,7 +75,7 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   main.show();
 
   // Pictures of the main windows for the documentation, when asked for.
-  if (!shots.isEmpty()) return TakeScreenshots(main, QString::fromLocal8Bit(shots));
+  if (!shots.isEmpty()) return TakeScreenshots(main, options, QString::fromLocal8Bit(shots));
   return app.exec();
 }
 

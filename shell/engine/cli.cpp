@@ -50,22 +50,26 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << "                      opens the window\n"
     << "  " << p.name << " PAR DRR OUT          opens the window with these files\n"
     << "  " << p.name << " run PAR DRR OUT [options]\n"
+    << "  " << p.name << " design --method grid|lhs|sobol|morris --ranges RANGES.csv --n N [--seed S] [--out DESIGN.csv]\n"
+    << "  " << p.name << " batch DESIGN.csv PAR DRR OUTDIR [run options] [--jobs J] ... (batch --help)\n"
+    << "  " << p.name << " analyse --method morris|sobol DESIGN.csv OUTDIR/summary.csv [--out FILE] [--plot FILE]\n"
+    << "  " << p.name << " gather OUTDIR\n"
     << "  " << p.name << " fit PAR DRR --free NAME:LOW:HIGH ... (--observed OBS.csv | --pair DRIVER=COLUMN ...)\n"
     << "      [run options] [--method bobyqa|neldermead|sbplx|global] [--weights sd|none] [--max-runs N]\n"
     << "      [--seed S] [--jobs J] [--quiet] --out FITTED.par [--report REPORT.csv] [--plot FILE.png|.svg|.pdf]\n"
     << "      (" << p.name << " fit --help lists them)\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
-    << "  --start N             start time (default " << (v.species() ? 0 : 1) << ")\n"
+    << "  --start N             start time (default " << v.startTime << ")\n"
     << "  --stop N              stop time (default 2)\n"
     << "  --time-step H         integrator time step (default 1)\n";
-  if (!v.species()) {
+  if (v.runLoop == RunLoop::Full) {
     u << "  --discrete-step D     discrete time step (default: the time step)\n"
       << "  --error-mult M        error multiplier (default 1)\n"
       << "  --output-step K       output interval (default: the time step)\n"
       << "  --output-offset O     no interval output before this time\n"
       << "  --end-only            output at the end of the run only\n";
-    if (v.hasYearlyOutput()) u << "  --yearly DAY          output once a year, on this day of the year\n";
+    if (v.yearlyOutput) u << "  --yearly DAY          output once a year, on this day of the year\n";
     u << "  --append              append to the output file\n"
       << "  --repeat-drivers P    repeat the drivers every P time units\n"
       << "  --reset-every R       reset the reset-marked states every R time units\n"
@@ -75,7 +79,9 @@ std::string Usage(const ProgramInfo& p) {
   } else {
     u << "  --species N           number of species, 1 to 5 (default 1)\n";
   }
-  u << "  --seed N              seed of the random generator (default: the clock)\n"
+  u << "  --max-output MB       largest output a run may write (default 4000; 0: no limit,\n"
+    << "                        nor a check of the free disk space)\n"
+    << "  --seed N              seed of the random generator (default: the clock)\n"
     << "  --quiet               no progress bar\n\n"
     << "Exit status: 0 success, 1 the run failed, 2 usage error.\n";
   return u.str();
@@ -118,6 +124,13 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     sub->set_help_flag("-h,--help", "this help");
     actions.emplace_back(sub, std::move(action));
   }
+  // After a mistake: run shows its usage, the other subcommands point to their help.
+  auto usage = [&]() -> std::string {
+    for (auto& [sub, action] : actions)
+      if (sub->parsed() && sub->get_name() != "run")
+        return "Try: " + program.name + " " + sub->get_name() + " --help\n";
+    return Usage(program);
+  };
   try {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -130,10 +143,10 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     out << (run->parsed() ? Usage(program) : app.help());
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << program.name << ": " << ParseMessage(e, args) << "\n\n" << Usage(program);
+    err << program.name << ": " << ParseMessage(e, args) << "\n\n" << usage();
     return 2;
   } catch (const UsageError& e) {
-    err << program.name << ": " << e.message << "\n\n" << Usage(program);
+    err << program.name << ": " << e.message << "\n\n" << usage();
     return 2;
   }
   return 2;

@@ -79,7 +79,7 @@ struct BatchCommand {
     }
     s.keepOutputs = keep;
     if (Given("--replicates")) {
-      if (!program.variant.species()) throw UsageError{"--replicates is not available in this program"};
+      if (!program.variant.runLoop == RunLoop::Simple) throw UsageError{"--replicates is not available in this program"};
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());
@@ -130,8 +130,8 @@ struct BatchCommand {
     exp::BatchSettings s = Settings();
     try {
       const exp::Design d = exp::ReadDesign(files[0]);
-      if (!fs::is_regular_file(s.par)) throw Exception("Cannot open parameter file " + s.par + ": file does not exist.");
-      if (!fs::is_regular_file(s.drr)) throw Exception(std::string(kDriverFileMissing) + " (" + s.drr + ")");
+      if (!fs::exists(s.par)) throw Exception("Cannot open parameter file " + s.par + ": file does not exist.");
+      if (!fs::exists(s.drr)) throw Exception(std::string(kDriverFileMissing) + " (" + s.drr + ")");
       CheckRunOptions(s, d);
       if (slurm) return Slurm(s, d);
 

@@ -13,13 +13,13 @@ namespace {
 
 // The progress bar on a terminal, and the stop a signal asks for: the run ends
 // after the current step, as a cancel does in the window.
-class HeadlessObserver : public RunObserver {
+class HeadlessObserver : public RunReporter {
  public:
   HeadlessObserver(std::ostream& err, bool showBar) : bar_(err), show_(showBar) {}
-  void Progress(Session& s, int percent) override {
-    if (StopOnSignals::StopRequested()) s.CancelRun = true;
+  void Progress(Session&, int percent) override {
     if (show_) bar_.Draw(percent, std::to_string(percent) + "%");
   }
+  bool CancelRequested(Session&) override { return StopOnSignals::StopRequested(); }
   void RunEnded(Session&, const std::string&, bool) override { bar_.Finish(); }
 
  private:
@@ -48,8 +48,8 @@ struct RunCommand {
     s.Define();
     try {
       namespace fs = std::filesystem;
-      if (!fs::is_regular_file(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
-      if (!fs::is_regular_file(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
+      if (!fs::exists(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
+      if (!fs::exists(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
       if (!s.ReadParams(par)) return 1;  // the reader has said why
     } catch (const std::exception& e) {
       err << e.what() << "\n";
@@ -68,6 +68,7 @@ struct RunCommand {
     StopOnSignals stop;
     HeadlessObserver observer(err, !args.quiet && IsTerminal(err));
     const RunResult r = MakeRun(s, &observer, args.seed.value_or(ClockSeed()));
+    if (s.drivers.RanPastEnd()) err << s.drivers.PastEndWarning() << "\n";
     if (!r.ok) {
       err << r.message << "\n";
       return 1;

@@ -29,11 +29,12 @@ void RunArgs::Add(CLI::App& sub) {
   value(checkEvery_, "interval between steady-state checks");
   value(species_, "number of species, 1 to 5");
   value(seed_, "seed of the random generator");
+  value(maxOutput_, "largest output a run may write, in MB (default 4000; 0: no limit, nor a check of the free disk space)");
   flag(quiet_, "no progress bar");
 }
 
 void RunArgs::Check(const ShellVariant& v) {
-  const bool sp = v.species();
+  const bool sp = v.runLoop == RunLoop::Simple;
   auto given = [](const auto& o) { return o.opt && o.opt->count() > 0; };
   auto lacks = [&](const auto& o, bool missing) {
     if (missing && given(o)) throw UsageError{std::string(o.name) + " is not available in this program"};
@@ -43,13 +44,13 @@ void RunArgs::Check(const ShellVariant& v) {
   lacks(outputStep_, sp);
   lacks(outputOffset_, sp);
   lacks(endOnly_, sp);
-  lacks(yearly_, !v.hasYearlyOutput());
+  lacks(yearly_, !v.yearlyOutput);
   lacks(append_, sp);
-  lacks(repeat_, !v.hasSpecialRuns());
-  lacks(reset_, !v.hasSpecialRuns());
-  lacks(hold_, !v.hasSpecialRuns());
-  lacks(steady_, !v.hasSpecialRuns());
-  lacks(checkEvery_, !v.hasSpecialRuns());
+  lacks(repeat_, !v.specialRuns);
+  lacks(reset_, !v.specialRuns);
+  lacks(hold_, !v.specialRuns);
+  lacks(steady_, !v.specialRuns);
+  lacks(checkEvery_, !v.specialRuns);
   lacks(species_, !sp);
 
   auto number = [&](const Value& o, std::optional<double>& to) {
@@ -71,6 +72,7 @@ void RunArgs::Check(const ShellVariant& v) {
   number(steady_, steadyPercent);
   integer(checkEvery_, checkEvery);
   integer(species_, species);
+  number(maxOutput_, maxOutputMB);
   if (given(seed_)) {
     const long long s = IntegerArg(seed_.name, seed_.text);
     if (s < 0) throw UsageError{"--seed must not be negative"};
@@ -111,7 +113,7 @@ void RunArgs::Apply(Session& s) const {
 
   TRunOptions& r = s.options.current;
   const double h = timeStep.value_or(r.TimeStep);
-  if (s.variant.species()) {
+  if (s.variant.runLoop == RunLoop::Simple) {
     Checked("--time-step", [&] { CheckTimeStep(h); });
     if (h >= t.StopTime) throw UsageError{"Time Step must be less than Stop Time. Please reenter."};
     r.TimeStep = h;
@@ -171,13 +173,18 @@ void RunArgs::Apply(Session& s) const {
     r.SSTime = period(*checkEvery, "--check-every");
   }
   r.NormalRun = !(r.RepeatDrivers || r.ResetStates || r.HoldStatesConstant || r.RunToSS);
+  if (maxOutputMB) {
+    if (!(*maxOutputMB >= 0) || !std::isfinite(*maxOutputMB))
+      throw UsageError{"--max-output must be a number of megabytes, 0 or more"};
+    s.OutputLimit = *maxOutputMB * 1e6;
+  }
 }
 
 std::vector<std::string> RunArgs::Given() const {
   std::vector<std::string> args;
   for (const Value* v : {&start_, &stop_, &timeStep_, &discreteStep_, &errorMult_, &outputStep_,
                          &outputOffset_, &yearly_, &repeat_, &reset_, &steady_, &checkEvery_,
-                         &species_})
+                         &species_, &maxOutput_})
     if (v->opt && v->opt->count() > 0) {
       args.push_back(v->name);
       args.push_back(v->text);

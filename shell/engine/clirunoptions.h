@@ -53,11 +53,11 @@ class RunArgs {
       discreteStep_{"--discrete-step"}, errorMult_{"--error-mult"}, outputStep_{"--output-step"},
       outputOffset_{"--output-offset"}, yearly_{"--yearly"}, repeat_{"--repeat-drivers"},
       reset_{"--reset-every"}, steady_{"--steady-state"}, checkEvery_{"--check-every"},
-      species_{"--species"}, seed_{"--seed"};
+      species_{"--species"}, seed_{"--seed"}, maxOutput_{"--max-output"};
   Flag endOnly_{"--end-only"}, append_{"--append"}, hold_{"--hold"}, quiet_{"--quiet"};
 
   std::optional<double> start, stop, timeStep, discreteStep, outputStep, outputOffset, yearly,
-      steadyPercent;
+      steadyPercent, maxOutputMB;
   std::optional<long long> errorMult, repeat, reset, checkEvery, species;
 };
 

@@ -66,4 +66,12 @@ int32_t StrToInt(std::string_view s) {
   return v;
 }
 
+std::string JoinSentences(const std::string& first, const std::string& second) {
+  std::string t = first;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (t.empty()) return second;
+  if (t.back() != '.' && t.back() != '!' && t.back() != '?') t += '.';
+  return t + " " + second;
+}
+
 }  // namespace nuv

@@ -18,13 +18,18 @@ inline constexpr const char* kTimeStepNotPositive =
 inline constexpr const char* kInvalidOutputStep = "Invalid output time step. ";
 inline constexpr const char* kInvalidOutputOffset = "Invalid output offset. ";
 inline constexpr const char* kOffsetResetTail = "Output offset reset to simulation time step. ";
+// A typo in one special-run box keeps that box's previous value and every
+// other special-run choice.
 inline constexpr const char* kInvalidRepeatTime =
-    "Invalid driver repeat time. Run set to Normal run.";
+    "Invalid driver repeat time. The previous value is kept.";
 inline constexpr const char* kInvalidResetTime =
-    "Invalid state variable reset time. Run set to Normal run.";
+    "Invalid state variable reset time. The previous value is kept.";
 inline constexpr const char* kInvalidSSCriteria =
-    "Invalid steady state criteria. Run set to Normal run.";
-inline constexpr const char* kInvalidSSTime = "Invalid steady state time. Run set to Normal run.";
+    "Invalid steady state criteria. The previous value is kept.";
+inline constexpr const char* kInvalidSSTime = "Invalid steady state time. The previous value is kept.";
+
+// Two sentences of a message, the first ended by a point when it has none.
+std::string JoinSentences(const std::string& first, const std::string& second);
 
 inline constexpr const char* kTimeStepTooLong =
     "Integrator time step is greater than run length. Time step not changed. ";

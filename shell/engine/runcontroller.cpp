@@ -6,6 +6,7 @@
 
 #include "fpcheck.h"
 #include "integrator.h"
+#include "numfmt.h"
 
 namespace nuv {
 
@@ -23,225 +24,283 @@ double FoldedTime(double runTime, const TRunOptions& o) {
   return runTime - std::trunc(CheckedDivide(runTime, P)) * P;
 }
 
-// Fraction of the period that the run time lies past its last whole multiple,
-// tolerant of a run time a hair below the multiple.
-double PeriodFraction(double runTime, double period) {
-  const double m = CheckedDivide(runTime, period);
-  return m - std::floor(m + 1e-9);
-}
+// The output file as a row sink.
+class OutputFileSink : public RowSink {
+ public:
+  OutputFileSink(const std::string& fileName, const OutputForm& form) : fileName_(fileName), out_(form) {}
+  void Header(const ModelData& md, bool append) override { out_.Open(fileName_, md, append); }
+  void Row(double time, const ModelData& md) override { out_.WriteRow(time, md); }
+  void Close() override { out_.Close(); }
 
-class NullObserver : public RunObserver {};
-
-// Shared pieces of both run loops.
-struct RunScope {
-  Session& s;
-  RunObserver& obs;
-  OutputWriter out;
-  RunResult result;
-  RunScope(Session& session, RunObserver& o) : s(session), obs(o), out(session.outputForm) {}
-
-  void WriteRow(double time) {
-    out.WriteRow(time, s.md);
-    ++result.rows;
-  }
+ private:
+  std::string fileName_;
+  OutputWriter out_;
 };
 
-void RestoreResetStates(Session& s) {
-  const int ns = s.md.ModelDef.numstates;
-  for (int k = 1; k <= ns; ++k)
-    if (s.md.stat[k].reset) s.md.stat[k].value = s.SavedStates[k].value;
-}
+// The parts both run loops share: the integrator over the wrapper, and the
+// state vector it works on.
+class IntegratingLoop : public StepLoop {
+ public:
+  IntegratingLoop(Session& s, const Tolerance& tol, const double& driverTime)
+      : s_(s),
+        integrator_(s.md.caps.states, tol),
+        wrapper_(s.md, *s.model, s.options.current),
+        f_([this, &driverTime](const double* y, double x, double* dydx) { wrapper_(y, x, driverTime, dydx); }),
+        y_(static_cast<size_t>(s.md.caps.states) + 1) {}
 
-// The integrator's derivative function over the session's tables.
-DerivFunction MakeDerivs(DerivativeWrapper& wrapper, const double& drivertime) {
-  return [&wrapper, &drivertime](const double* y, double x, double* dydx) {
-    wrapper(y, x, drivertime, dydx);
-  };
-}
+  const DerivativeWrapper& wrapper() const { return wrapper_; }
 
-void NewestRun(RunScope& r, uint64_t seed) {
-  Session& s = r.s;
-  ModelData& md = s.md;
-  TRunOptions& o = s.options.current;
-  const TRunOptions& def = s.options.defaults;
-  RunTimes& t = s.times;
-  const int ns = md.ModelDef.numstates;
-  const int nd = md.ModelDef.numdrivers;
+ protected:
+  // Integrates the state table from x1 to x2 with the trial step h1 (carried out).
+  void Integrate(double& h1, double x1, double x2) {
+    const int ns = s_.md.ModelDef.numstates;
+    statearray& stat = s_.md.stat;
+    for (int j = 1; j <= ns; ++j) y_[j] = stat[j].value;
+    wrapper_.BeginStep();
+    integrator_.Integrate(y_.data(), ns, h1, x1, x2, f_);
+    for (int j = 1; j <= ns; ++j) stat[j].value = y_[j];
+  }
 
-  const double h = o.TimeStep;
-  const double n = Round(1 / h);
-  s.SavedStates = md.stat;
+  Session& s_;
 
-  s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
-  r.out.Open(s.outFileName, md, o.AppendOutput);
+ private:
+  Integrator integrator_;
+  DerivativeWrapper wrapper_;
+  DerivFunction f_;
+  std::vector<double> y_;
+};
 
-  double h1 = h;
-  t.RunTime = t.StartTime;
-  double driverTime = o.RepeatDrivers ? FoldedTime(t.RunTime, o) : t.StartTime;
-  bool steady = false;
-  bool restart = false;
-  const double k = Round(o.OutputTimeStep / h);
-  s.model->StartRun(seed);
+// The newest shell's loop (nuviv, nuv2005d): the adaptive step carried from step
+// to step, drivers read at the (possibly folded) driver time, the run time
+// computed from the step count.
+class NewestLoop : public IntegratingLoop {
+ public:
+  explicit NewestLoop(RunState& r)
+      : IntegratingLoop(r.s, Tolerance{kEps, 1e-6 * r.h, static_cast<double>(r.s.options.current.ErrorMult)},
+                        r.driverTime),
+        h1_(r.h) {}
 
-  s.drivers.GetDrivers(md.drive, nd, driverTime);
-  s.Evaluate(t.RunTime, driverTime, false);
-  if (!o.AppendOutput && !o.OutEndOfRunOnly && o.OutputOffset == def.OutputOffset)
-    r.WriteRow(t.StartTime - 1);
-  statearray previous = md.stat;
+  bool Running(const RunState& r) const override {
+    return s_.times.RunTime < s_.times.StopTime + 1 && !r.steady;
+  }
 
-  Integrator integrator(md.caps.states, IntegratorSettings{false, o.ErrorMult});
-  DerivativeWrapper wrapper(md, *s.model, o);
-  const DerivFunction f = MakeDerivs(wrapper, driverTime);
-  std::vector<double> y(static_cast<size_t>(md.caps.states) + 1);
-
-  while (t.RunTime < t.StopTime + 1 && !steady) {
-    // Integrate one step with the drivers of this step's driver time.
-    for (int j = 1; j <= ns; ++j) y[j] = md.stat[j].value;
-    s.drivers.GetDrivers(md.drive, nd, driverTime);
-    integrator.Integrate(y.data(), ns, h1, t.RunTime, t.RunTime + h, kEps, 1e-6 * h, f, md.stat);
-    for (int j = 1; j <= ns; ++j) md.stat[j].value = y[j];
-
-    const double q = (t.RunTime + h) / o.DiscreteStep;
+  void Step(RunState& r) override {
+    RunTimes& t = s_.times;
+    const ModelData& md = s_.md;
+    s_.drivers.GetDrivers(s_.md.drive, md.ModelDef.numdrivers, r.driverTime);
+    Integrate(h1_, t.RunTime, t.RunTime + r.h);
+    const double q = (t.RunTime + r.h) / s_.options.current.DiscreteStep;
     const bool discrete = std::fabs(q - Round(q)) <= 1e-8;
-    s.Evaluate(t.RunTime, driverTime, discrete);
-    ++o.StepsSinceOutput;
+    s_.Evaluate(t.RunTime, r.driverTime, discrete);
+  }
 
-    // Output rule.
-    if (o.OutEndOfRunOnly) {
-      if (t.RunTime >= t.StopTime) r.WriteRow(t.RunTime);
-    } else if (o.OutputAnnual && s.variant.hasYearlyOutput()) {
-      if (md.dayofyear == o.OutputDayOfYear) r.WriteRow(t.RunTime);
-    } else if (t.RunTime < o.OutputOffset) {
-      o.StepsSinceOutput = def.StepsSinceOutput;
-    } else if (t.RunTime == o.OutputOffset || o.StepsSinceOutput == k) {
-      r.WriteRow(n == 1 || h == o.OutputTimeStep ? t.RunTime : t.RunTime - (n - 1) * h);
-      o.StepsSinceOutput = def.StepsSinceOutput;
+  void Advance(RunState& r) override {
+    RunTimes& t = s_.times;
+    const TRunOptions& o = s_.options.current;
+    // From the step counter, never by adding h.
+    t.RunTime = static_cast<double>(r.stepCounter) * r.h + t.StartTime;
+    ++r.stepCounter;
+    r.doneTime = t.RunTime;
+    if (r.restart) {
+      s_.drivers.ResetReader();
+      r.restart = false;
     }
-
-    // Reset rule.
-    if (o.ResetStates && ResetDue(t.RunTime, h, o.ResetStateTime)) RestoreResetStates(s);
-
-    // Steady-state rule.
-    if (o.RunToSS && SteadyCheckDue(t.RunTime, h, o.SSTime)) {
-      steady = true;
-      for (int j = 1; j <= ns; ++j) {
-        const double v = md.stat[j].value;
-        const double d = v > 0 ? std::fabs(previous[j].value - v) / v : 0;
-        if (d > o.SSCriteria) steady = false;
-      }
-      previous = md.stat;
-      if (steady && o.OutEndOfRunOnly) {
-        steady = false;
-        t.StopTime = t.RunTime + h;
-      }
-    }
-
-    // Advance the run time from the step counter, never by adding h.
-    t.RunTime = o.StepCounter * h + t.StartTime;
-    ++o.StepCounter;
-    ++r.result.steps;
-    if (restart) {
-      s.drivers.ResetReader();
-      restart = false;
-    }
-    driverTime = FoldedTime(t.RunTime, o);
-    if (driverTime == 0) {
-      driverTime = o.RepeatDriveTime;
-      restart = true;
-    }
-
-    const int64_t span = static_cast<int64_t>(Round(t.StopTime - t.StartTime));
-    const int64_t done = static_cast<int64_t>(Round(t.RunTime - t.StartTime));
-    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(done * 100 / span));
-    if (s.CancelRun) {
-      r.result.cancelled = true;
-      break;
+    r.driverTime = FoldedTime(t.RunTime, o);
+    if (r.driverTime == 0) {
+      r.driverTime = o.RepeatDriveTime;
+      r.restart = true;
     }
   }
-  r.result.evaluations = wrapper.evaluations();
+
+ private:
+  double h1_;  // the integrator's carried step
+};
+
+// The multi-species program's loop: a fresh trial step every step, the model
+// evaluated with its discrete flag at the step's end, the last step shortened to
+// end on StopTime.
+class SpeciesLoop : public IntegratingLoop {
+ public:
+  explicit SpeciesLoop(RunState& r)
+      : IntegratingLoop(r.s, Tolerance{kEps * r.h, 0.001 * r.h, 1}, r.driverTime) {}
+
+  bool Running(const RunState&) const override { return !done_ && s_.times.RunTime <= s_.times.StopTime; }
+
+  void Step(RunState& r) override {
+    RunTimes& t = s_.times;
+    r.driverTime = t.RunTime;
+    s_.drivers.GetDrivers(s_.md.drive, s_.md.ModelDef.numdrivers, t.RunTime);
+    double trial = r.h;
+    Integrate(trial, t.RunTime, t.RunTime + r.h);
+    s_.Evaluate(t.RunTime + r.h, t.RunTime + r.h, true);
+    r.doneTime = t.RunTime + r.h;
+  }
+
+  void Advance(RunState& r) override {
+    RunTimes& t = s_.times;
+    advanced_ = false;
+    // A step that would pass the stop time is shortened; once the shortened
+    // step is empty the run is complete.
+    if (t.RunTime + r.h + r.h > t.StopTime) {
+      r.h = t.StopTime - t.RunTime;
+      if (r.h <= 0) {
+        done_ = true;
+        return;
+      }
+    }
+    t.RunTime += r.h;
+    advanced_ = true;
+  }
+
+  // After the loop RunTime is the start of the last step made.
+  void Finish(RunState& r) {
+    if (advanced_) s_.times.RunTime -= r.h;
+  }
+
+ private:
+  bool done_ = false;
+  bool advanced_ = false;
+};
+
+// The integrator's step-size failure in the words of the run's shell: the newest
+// shell names the state with the largest error.
+std::string StepSizeMessage(const Session& s, const EStepSizeTooSmall& e) {
+  if (e.where == EStepSizeTooSmall::Where::Integrator && s.variant.runLoop == RunLoop::Full)
+    return "Step size too small in routine ODEIntegrator. Error caused by state variable, " +
+           s.md.stat[e.state].name + ".";
+  return e.what();
 }
 
-void SpeciesRun(RunScope& r, uint64_t seed) {
+// Where a floating-point failure shows in the tables of the failed evaluation:
+// " (state 'X', process 'Y')" with the first state whose value or derivative is
+// not finite and the first of the model's own processes that is not; empty when
+// every value is finite. The names come from the global tables.
+std::string NonFinitePlace(const ModelData& md, const statearray& stat, const processarray& proc) {
+  const TModelDef& d = md.ModelDef;
+  int state = 0, process = 0;
+  for (int k = 1; k <= d.numstates && !state; ++k)
+    if (!std::isfinite(stat[k].value) || !std::isfinite(proc[k].value)) state = k;
+  for (int k = d.numstates + 1; k <= d.numprocesses && !process; ++k)
+    if (!std::isfinite(proc[k].value)) process = k;
+  if (!state && !process) return {};
+  std::string place = " (";
+  if (state) place += "state '" + md.stat[state].name + "'";
+  if (state && process) place += ", ";
+  if (process) place += "process '" + md.proc[process].name + "'";
+  return place + ")";
+}
+
+// " at time T (state ..., process ...)": the run time of the failing step and
+// the tables of the evaluation that failed (the integrator's private ones when
+// the failure came from there).
+std::string FailurePlace(const Session& s, const DerivativeWrapper* wrapper) {
+  std::string place = " at time " + FloatToStr(s.times.RunTime);
+  if (wrapper && wrapper->lastFailed())
+    return place + NonFinitePlace(s.md, wrapper->states(), wrapper->processes());
+  return place + NonFinitePlace(s.md, s.md.stat, s.md.proc);
+}
+
+// Runs the loop; a floating-point failure leaves its place in the run state.
+void RunLoopSteps(RunState& r, IntegratingLoop& loop, const std::vector<StepObserver*>& observers,
+                  int64_t& evaluations) {
+  try {
+    RunSteps(r, loop, observers);
+  } catch (const EMathError&) {
+    evaluations = loop.wrapper().evaluations();
+    r.failurePlace = FailurePlace(r.s, &loop.wrapper());
+    throw;
+  } catch (...) {
+    evaluations = loop.wrapper().evaluations();
+    throw;
+  }
+  evaluations = loop.wrapper().evaluations();
+}
+
+// Checks the output target (not an input file, appendable, not being written
+// by another run, room for the rows) and opens every sink.
+void OpenSinks(RunState& r, bool append, OutputLock& lock) {
+  GuardRunOutput(r.s, lock);
+  for (RowSink* sink : r.sinks) sink->Header(r.s.md, append);
+}
+
+void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
+  Session& s = r.s;
+  ModelData& md = s.md;
+  const TRunOptions& o = s.options.current;
+  RunTimes& t = s.times;
+
+  r.h = o.TimeStep;
+  s.SavedStates = md.stat;
+  s.drivers.ResetReader();
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
+
+  t.RunTime = t.StartTime;
+  r.driverTime = o.RepeatDrivers ? FoldedTime(t.RunTime, o) : t.StartTime;
+  s.model->StartRun(seed);
+  s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, r.driverTime);
+  s.Evaluate(t.RunTime, r.driverTime, false);
+
+  // The run can start: only now is the output file opened (and an old one replaced).
+  OpenSinks(r, o.AppendOutput, lock);
+  if (!o.AppendOutput && !o.OutEndOfRunOnly && o.OutputOffset == s.options.defaults.OutputOffset)
+    r.WriteRow(t.StartTime - 1);
+
+  NewestLoop loop(r);
+  OutputRule output(r);
+  ResetRule reset;
+  SteadyStateRule steady(s);
+  ProgressReport progress;
+  RunLoopSteps(r, loop, {&output, &reset, &steady, &progress}, evaluations);
+}
+
+void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
   Session& s = r.s;
   ModelData& md = s.md;
   RunTimes& t = s.times;
-  const int ns = md.ModelDef.numstates;
-  const int nd = md.ModelDef.numdrivers;
-  TRunOptions& o = s.options.current;
 
+  r.h = s.options.current.TimeStep;
   s.drivers.ResetReader();
-  s.drivers.Open(s.drvFileName, nd, md.drive, md.ModelDef, false, *s.dialogs);
-  r.out.Open(s.outFileName, md, false);
+  s.OpenDriverFile(s.drivers, md.drive, *s.dialogs);
   t.RunTime = t.StartTime;
-  s.drivers.GetDrivers(md.drive, nd, t.RunTime);
+  s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, t.RunTime);
   s.Evaluate(t.RunTime, t.RunTime, false);
+  OpenSinks(r, false, lock);
   r.WriteRow(t.StartTime);
   s.model->StartRun(seed);
 
-  double h = o.TimeStep;
-  Integrator integrator(md.caps.states, IntegratorSettings{true, 1});
-  double driverTime = t.RunTime;
-  DerivativeWrapper wrapper(md, *s.model, o);
-  const DerivFunction f = MakeDerivs(wrapper, driverTime);
-  std::vector<double> y(static_cast<size_t>(md.caps.states) + 1);
-
-  while (t.RunTime <= t.StopTime) {
-    for (int j = 1; j <= ns; ++j) y[j] = md.stat[j].value;
-    double trial = h;  // no carried step: every step starts with a fresh trial
-    integrator.Integrate(y.data(), ns, trial, t.RunTime, t.RunTime + h, kEps * h, 0.001 * h, f,
-                         md.stat);
-    for (int j = 1; j <= ns; ++j) md.stat[j].value = y[j];
-    s.Evaluate(t.RunTime + h, t.RunTime + h, true);
-    r.WriteRow(t.RunTime + h);
-    ++r.result.steps;
-
-    const int64_t span = static_cast<int64_t>(Round(t.StopTime - t.StartTime));
-    const int64_t done = static_cast<int64_t>(Round(t.RunTime + h - t.StartTime));
-    r.obs.Progress(s, span == 0 ? 100 : static_cast<int>(std::min<int64_t>(100, done * 100 / span)));
-    if (s.CancelRun) {
-      r.result.cancelled = true;
-      break;
-    }
-    // A step that would pass the stop time is shortened; once the shortened step
-    // is empty the run is complete.
-    if (t.RunTime + h + h > t.StopTime) {
-      h = t.StopTime - t.RunTime;
-      if (h <= 0) break;
-    }
-    t.RunTime += h;
-    driverTime = t.RunTime;
-    s.drivers.GetDrivers(md.drive, nd, t.RunTime);
-  }
-  if (!r.result.cancelled && h > 0) t.RunTime -= h;
-  r.result.evaluations = wrapper.evaluations();
+  SpeciesLoop loop(r);
+  EveryStepOutput output;
+  ProgressReport progress;
+  RunLoopSteps(r, loop, {&output, &progress}, evaluations);
+  loop.Finish(r);
 }
 
 }  // namespace
-
-bool ResetDue(double runTime, double h, int32_t R) {
-  return PeriodFraction(runTime, R) < h / R - 1e-9;
-}
-
-bool SteadyCheckDue(double runTime, double h, int32_t T) {
-  const double f = PeriodFraction(runTime, T);
-  return f < std::min(h, static_cast<double>(T)) / T - 1e-9;
-}
 
 uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
-  NullObserver none;
-  RunScope r(s, observer ? *observer : none);
+RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::vector<RowSink*>& sinks) {
+  RunReporter none;
+  RunResult result;
+  RunState r(s, reporter ? *reporter : none, result);
+  OutputFileSink file(s.outFileName, s.outputForm);
+  r.sinks.push_back(&file);
+  r.sinks.insert(r.sinks.end(), sinks.begin(), sinks.end());
+  OutputLock lock;  // held until the end steps have closed the output
   std::string failure;
   try {
-    r.obs.RunStarting(s);
-    if (s.variant.species())
-      SpeciesRun(r, seed);
+    r.reporter.RunStarting(s);
+    if (s.variant.runLoop == RunLoop::Simple)
+      SpeciesRun(r, seed, result.evaluations, lock);
     else
-      NewestRun(r, seed);
+      NewestRun(r, seed, result.evaluations, lock);
+  } catch (const EStepSizeTooSmall& e) {
+    failure = StepSizeMessage(s, e);
+  } catch (const EMathError& e) {
+    // The exact message, then where the run was and what became non-finite.
+    failure = e.what() + (r.failurePlace.empty() ? FailurePlace(s, nullptr) : r.failurePlace);
   } catch (const std::exception& e) {
     failure = e.what();
     if (failure.empty()) failure = "Run failed";
@@ -251,20 +310,21 @@ RunResult MakeRun(Session& s, RunObserver* observer, uint64_t seed) {
   // End steps, on every path.
   s.CancelRun = false;
   s.drivers.Close();
-  try {
-    r.out.Close();
-  } catch (const std::exception& e) {
-    if (failure.empty()) failure = e.what();
+  for (RowSink* sink : r.sinks) {
+    try {
+      sink->Close();
+    } catch (const std::exception& e) {
+      if (failure.empty()) failure = e.what();
+    }
   }
+  lock.Release();
   s.OutputAvailable = true;
-  s.options.current.StepCounter = s.options.defaults.StepCounter;
-  s.options.current.StepsSinceOutput = s.options.defaults.StepsSinceOutput;
-  if (!s.variant.species()) RestoreResetStates(s);
+  if (s.variant.specialRuns) RestoreResetStates(s);
 
-  r.result.ok = failure.empty();
-  r.result.message = failure;
-  r.obs.RunEnded(s, failure, r.result.cancelled);
-  return r.result;
+  result.ok = failure.empty();
+  result.message = failure;
+  r.reporter.RunEnded(s, failure, result.cancelled);
+  return result;
 }
 
 }  // namespace nuv

@@ -9,17 +9,14 @@ SilentDialogs gSilent;
 }
 
 DriverForm DriverFormOf(const ShellVariant& v) {
-  switch (v.generation) {
-    case ShellGeneration::Nuv2005d: return DriverForm::Blank25;
-    case ShellGeneration::Species: return DriverForm::Blank20;
-    default: return DriverForm::Comma;
-  }
+  if (v.driverSeparator == DriverSeparator::Comma) return DriverForm::Comma;
+  return v.fileWidth == 20 ? DriverForm::Blank20 : DriverForm::Blank25;
 }
 
 OutputForm OutputFormOf(const ShellVariant& v) {
   OutputForm f;
-  f.width = v.outputWidth();
-  f.includeDerived = v.species();
+  f.width = v.fileWidth;
+  f.includeDerived = v.outputAllProcesses;
   return f;
 }
 
@@ -27,16 +24,13 @@ Session::Session(const ProgramInfo& p)
     : program(p),
       variant(p.variant),
       model(p.makeModel()),
-      md(p.variant.caps),
-      SavedStates(p.variant.caps.states),
-      drivers(DriverFormOf(p.variant), p.variant.caps.drivers),
+      md(model->capacities()),
+      SavedStates(md.caps.states),
+      drivers(DriverFormOf(p.variant), md.caps.drivers),
       outputForm(OutputFormOf(p.variant)),
       dialogs(&gSilent) {
-  if (variant.species()) {
-    times.StartTime = 0;
-    times.StopTime = 2;
-    times.PresentTime = 0;
-  }
+  times.StartTime = variant.startTime;
+  times.PresentTime = variant.startTime;
 }
 
 void Session::Define() {
@@ -47,19 +41,22 @@ void Session::Define() {
 bool Session::ReadParams(const std::string& fileName) {
   ParamsChanged = false;
   const auto& d = md.ModelDef;
-  if (!variant.species())
+  if (variant.paramDialect == ParamDialect::Newest)
     return ReadParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);
-  switch (ReadSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d, *dialogs)) {
+  switch (ReadSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d)) {
     case SpeciesParRead::Read: return true;
     case SpeciesParRead::Created: NewParamFile = true; return true;
-    case SpeciesParRead::Mismatch: parFileName.clear(); return false;
+    case SpeciesParRead::Mismatch:
+      dialogs->Error(kSpeciesVersionMismatch);
+      parFileName.clear();
+      return false;
   }
   return false;
 }
 
 void Session::WriteParams(const std::string& fileName) {
   const auto& d = md.ModelDef;
-  if (variant.species())
+  if (variant.paramDialect == ParamDialect::Older)
     WriteSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d);
   else
     WriteParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);
@@ -69,7 +66,7 @@ void Session::WriteParams(const std::string& fileName) {
 void Session::CreateDriverFile(const std::string& fileName) {
   const int nd = md.ModelDef.numdrivers;
   for (int k = 1; k <= nd; ++k) md.drive[k].value = 0;
-  drivers.Open(fileName, nd, md.drive, md.ModelDef, true, *dialogs);
+  drivers.Open(fileName, nd, md.drive, md.ModelDef, true);
   try {
     drivers.WriteLine(times.RunTime, nd, md.drive);
   } catch (...) {
@@ -77,6 +74,18 @@ void Session::CreateDriverFile(const std::string& fileName) {
     throw;
   }
   drivers.Close();
+}
+
+void Session::OpenDriverFile(DriverFile& file, const paramarray& drive, Dialogs& told) {
+  if (!file.Open(drvFileName, md.ModelDef.numdrivers, drive, md.ModelDef, false))
+    told.Error(kDriverFileMissing);
+}
+
+void GuardRunOutput(const Session& s, OutputLock& lock) {
+  const TRunOptions& o = s.options.current;
+  const OutputTarget target{s.outFileName, s.parFileName, s.drvFileName,
+                            o.AppendOutput && s.variant.runLoop != RunLoop::Simple, s.OutputLimit};
+  GuardOutputTarget(target, s.md, s.outputForm, s.times, o, s.variant, lock);
 }
 
 void Session::Evaluate(double time, double drivertime, bool discrete) {

@@ -11,6 +11,7 @@
 #include "driverfile.h"
 #include "model.h"
 #include "outputfile.h"
+#include "outputguard.h"
 #include "runoptions.h"
 #include "stypes.h"
 #include "variant.h"
@@ -34,6 +35,9 @@ struct Session {
   statearray SavedStates;
   DriverFile drivers;
   OutputForm outputForm;
+  // The most bytes a run may write to its output file (0: no limit, nor a
+  // check of the free space).
+  double OutputLimit = kDefaultOutputLimit;
 
   bool ReadyToRun = false;
   bool OutputAvailable = false;
@@ -58,12 +62,20 @@ struct Session {
   bool ReadParams(const std::string& fileName);
   void WriteParams(const std::string& fileName);
 
+  // Opens the driver file for reading into `file`. A missing file is told
+  // through `told` and the reader stays closed, so that later reads fail.
+  void OpenDriverFile(DriverFile& file, const paramarray& drive, Dialogs& told);
+
   // Creates a new driver file: every driver 0, header and one row at RunTime.
   void CreateDriverFile(const std::string& fileName);
 
   // Calls the derivatives routine on the global tables.
   void Evaluate(double time, double drivertime, bool discrete);
 };
+
+// The output file checks of a run (GuardOutputTarget) with the session's
+// files and settings; the run controller calls it right before opening the output.
+void GuardRunOutput(const Session& s, OutputLock& lock);
 
 DriverForm DriverFormOf(const ShellVariant& v);
 OutputForm OutputFormOf(const ShellVariant& v);

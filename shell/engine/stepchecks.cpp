@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numfmt.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -27,6 +28,12 @@ void CheckStep(StepKind kind, double& s, double h, double runLength) {
 
 void CheckOutputOffset(double offset, double stopTime) {
   if (offset > stopTime) throw Exception("Output offset is greater than simulation length. ");
+}
+
+void CheckRunTimes(double startTime, double stopTime) {
+  if (stopTime < startTime)
+    throw ERunTimeError("Stop Time " + FloatToStr(stopTime) + " is before Start Time " +
+                        FloatToStr(startTime) + ". Please enter a later Stop Time.");
 }
 
 }  // namespace nuv

@@ -21,4 +21,9 @@ inline void CheckDiscreteStep(double& s, double h, double runLength) {
 // offset > stopTime.
 void CheckOutputOffset(double offset, double stopTime);
 
+// A run needs a stop time at or after its start time: an earlier stop would
+// make a run of no steps and an output file of headers only. Throws
+// ERunTimeError naming both times.
+void CheckRunTimes(double startTime, double stopTime);
+
 }  // namespace nuv

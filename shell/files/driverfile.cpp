@@ -1,5 +1,7 @@
 #include "driverfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -29,11 +31,15 @@ void DriverFile::CloseQuietly() {
   writing_ = false;
 }
 
-void DriverFile::Open(const std::string& fileName, int numdrivers, const paramarray& drive,
-                      const TModelDef& def, bool create, Dialogs& dialogs) {
+bool DriverFile::Open(const std::string& fileName, int numdrivers, const paramarray& drive,
+                      const TModelDef& def, bool create) {
   CloseQuietly();
   fileName_ = fileName;
   lineNo_ = 0;
+  kept_.clear();
+  keptWidth_ = numdrivers + 1;
+  nextKept_ = 0;
+  keptAll_ = false;
   if (create) {
     f_ = textio::OpenOrThrow(fileName, "wb", "create");
     writing_ = true;
@@ -58,22 +64,28 @@ void DriverFile::Open(const std::string& fileName, int numdrivers, const paramar
     head2 += '\n';
     textio::WriteAll(f_, head1 + head2, fileName_);
     lineNo_ = 2;
-    return;
+    return true;
   }
 
+  pastEnd_ = false;
+  atEnd_ = false;
+  firstRow_ = true;
   errno = 0;
+  try {
+    textio::RequireRegularFile(fileName);
+  } catch (const EInOutError& e) {
+    throw EInOutError(std::string("Cannot read driver file. ") + e.what());
+  }
   f_ = std::fopen(fileName.c_str(), "rb");
   if (!f_) {
     const int err = errno ? errno : EIO;
-    if (err == ENOENT) {
-      dialogs.Error(kDriverFileMissing);
-      return;
-    }
+    if (err == ENOENT) return false;
     throw EInOutError(textio::OpenFailure(fileName, "open", err));
   }
+  textio::SkipByteOrderMark(f_);
   // The two header lines are skipped unread.
-  for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_); ++i) ++lineNo_;
-  dataStart_ = std::ftell(f_);
+  for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_, lineNo_ + 1); ++i) ++lineNo_;
+  return true;
 }
 
 void DriverFile::Close() {
@@ -98,39 +110,89 @@ bool DriverFile::ReadLine(double& time, int numdrivers, double* row) {
   // Lines holding nothing but blanks carry no row; they are passed over so
   // that an empty last line does not end a run.
   do {
-    if (!textio::ReadLine(f_, line_, fileName_)) return false;
+    if (!textio::ReadLine(f_, line_, fileName_, lineNo_ + 1)) {
+      atEnd_ = true;
+      return false;
+    }
     ++lineNo_;
   } while (textio::IsBlankLine(line_));
 
-  const std::string_view line = line_;
+  double t = 0;
   if (form_ == DriverForm::Comma) {
-    size_t comma = line.find(',');
-    if (comma == std::string_view::npos) throw Exception(kDriverCommaMissing);
-    const double t = textio::ToNumber(line.substr(0, comma), fileName_, lineNo_, 1);
-    size_t pos = comma + 1;
-    for (int k = 1; k < numdrivers; ++k) {
-      comma = line.find(',', pos);
-      if (comma == std::string_view::npos) throw Exception(kDriverCommaMissing);
-      row[k - 1] = textio::ToNumber(line.substr(pos, comma - pos), fileName_, lineNo_, k + 1);
-      pos = comma + 1;
+    t = ReadCommaRow(numdrivers, row);
+  } else {
+    if (!ReadBlankRow(numdrivers, t)) {
+      atEnd_ = true;
+      return false;
     }
-    if (numdrivers > 0)
-      row[numdrivers - 1] =
-          textio::ToNumber(line.substr(pos), fileName_, lineNo_, numdrivers + 1);
-    time = t;
-    return true;
+    for (int k = 0; k < numdrivers; ++k) row[k] = scratch_[static_cast<size_t>(k)];
   }
+  if (!firstRow_ && !(std::fabs(t) > std::fabs(lastTime_)))
+    throw Exception(textio::Where(fileName_, lineNo_, 1) + ": time " + FloatToStr(std::fabs(t)) +
+                    " is not after the previous row's time " + FloatToStr(std::fabs(lastTime_)) +
+                    "; driver rows must be in time order.");
+  lastTime_ = t;
+  firstRow_ = false;
+  atEnd_ = false;
+  time = t;
+  return true;
+}
 
+double DriverFile::ReadCommaRow(int numdrivers, double* row) {
+  const std::string_view line = line_;
+  const size_t commas = static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+  const size_t needed = static_cast<size_t>(std::max(numdrivers, 0));
+  if (commas < needed)
+    throw Exception(std::string(kDriverCommaMissing) + " " + fileName_ + ", line " +
+                    std::to_string(lineNo_) + ": " + std::to_string(commas) + " commas where " +
+                    std::to_string(needed) + " are needed.");
+  if (commas > needed) BlameDecimalComma();
+  size_t comma = line.find(',');
+  const double t = textio::ToNumber(line.substr(0, comma), fileName_, lineNo_, 1);
+  size_t pos = comma + 1;
+  for (int k = 1; k < numdrivers; ++k) {
+    comma = line.find(',', pos);
+    row[k - 1] = textio::ToNumber(line.substr(pos, comma - pos), fileName_, lineNo_, k + 1);
+    pos = comma + 1;
+  }
+  if (numdrivers > 0)
+    row[numdrivers - 1] = textio::ToNumber(line.substr(pos), fileName_, lineNo_, numdrivers + 1);
+  return t;
+}
+
+void DriverFile::BlameDecimalComma() const {
+  // The rows separate fields by ", "; a comma with a digit right before and
+  // after it is a decimal comma, which shifts every later field.
+  const std::string_view line = line_;
+  int field = 1;
+  size_t fieldStart = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ',') continue;
+    const bool decimal = i > 0 && i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i - 1])) &&
+                         std::isdigit(static_cast<unsigned char>(line[i + 1]));
+    if (decimal) {
+      const size_t next = line.find(',', i + 1);
+      const std::string_view text =
+          line.substr(fieldStart, next == std::string_view::npos ? std::string_view::npos : next - fieldStart);
+      throw EConvertError(textio::Where(fileName_, lineNo_, field) + ": '" + textio::Echo(text) +
+                          "' has a decimal comma; the files use a point as decimal separator.");
+    }
+    ++field;
+    fieldStart = i + 1;
+  }
+}
+
+bool DriverFile::ReadBlankRow(int numdrivers, double& time) {
   // Blank-separated: the time and one number per driver; the rest of the line is skipped.
+  const std::string_view line = line_;
   size_t pos = 0;
   auto next = [&](int field) {
     const std::string_view word = textio::NextWord(line, pos);
     if (word.empty())
-      throw EConvertError("Error reading " + fileName_ + ", line " + std::to_string(lineNo_) +
-                          ", field " + std::to_string(field) + ": value missing");
+      throw EConvertError(textio::Where(fileName_, lineNo_, field) + ": value missing");
     return textio::ToNumber(word, fileName_, lineNo_, field);
   };
-  // The numbers go to a scratch row first: an end row must leave `row` as it was.
+  // The numbers go to a scratch row first: an end row must leave the caller's row as it was.
   if (scratch_.size() < static_cast<size_t>(numdrivers)) scratch_.resize(static_cast<size_t>(numdrivers));
   const double t = next(1);
   bool allZero = t == 0;
@@ -143,9 +205,13 @@ bool DriverFile::ReadLine(double& time, int numdrivers, double* row) {
     std::fseek(f_, 0, SEEK_END);
     return false;
   }
-  for (int k = 0; k < numdrivers; ++k) row[k] = scratch_[static_cast<size_t>(k)];
   time = t;
   return true;
+}
+
+std::string DriverFile::PastEndWarning() const {
+  return "Warning: the driver file " + fileName_ + " ends at time " + FloatToStr(std::fabs(time2_)) +
+         "; its last row was used for every later time of the run.";
 }
 
 void DriverFile::WriteLine(double time, int numdrivers, const paramarray& drive) {
@@ -172,16 +238,46 @@ void DriverFile::WriteLine(double time, int numdrivers, const paramarray& drive)
   ++lineNo_;
 }
 
+bool DriverFile::NextRow(double& time, int numdrivers, double* row) {
+  const size_t width = static_cast<size_t>(keptWidth_);
+  if (numdrivers + 1 != keptWidth_) {
+    // Read with another driver count than the file was opened for: nothing kept applies.
+    return ReadLine(time, numdrivers, row);
+  }
+  if (nextKept_ * width < kept_.size()) {
+    const double* kept = kept_.data() + nextKept_ * width;
+    time = kept[0];
+    for (int k = 0; k < numdrivers; ++k) row[k] = kept[k + 1];
+    ++nextKept_;
+    return true;
+  }
+  if (keptAll_) return false;
+  RequireInput();
+  // A row that fails to read is read again (and fails again) the next time it is needed.
+  const long at = std::ftell(f_);
+  const long line = lineNo_;
+  try {
+    if (!ReadLine(time, numdrivers, row)) {
+      keptAll_ = true;
+      return false;
+    }
+  } catch (...) {
+    if (f_ && at >= 0) std::fseek(f_, at, SEEK_SET);
+    lineNo_ = line;
+    throw;
+  }
+  kept_.push_back(time);
+  kept_.insert(kept_.end(), row, row + numdrivers);
+  ++nextKept_;
+  return true;
+}
+
 void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
   const size_t n = static_cast<size_t>(numdrivers);
   if (time1_ == 0 && time2_ == 0) {
     RequireInput();
-    if (form_ != DriverForm::Blank20) {
-      // Back to the first data row.
-      std::fseek(f_, dataStart_, SEEK_SET);
-      lineNo_ = 2;
-    }
-    if (!ReadLine(time2_, numdrivers, row2_.data())) {
+    if (form_ != DriverForm::Blank20) nextKept_ = 0;  // back to the first data row
+    if (!NextRow(time2_, numdrivers, row2_.data())) {
       if (form_ != DriverForm::Blank25) throw Exception(kDriverFileEmpty);
     } else {
       time1_ = time2_;
@@ -198,8 +294,9 @@ void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
       drive[static_cast<int>(k) + 1].value = row2_[k];
       row1_[k] = row2_[k];
     }
-    if (!ReadLine(time2_, numdrivers, row2_.data())) break;
+    if (!NextRow(time2_, numdrivers, row2_.data())) break;
   }
+  if (atEnd_ && t > std::fabs(time2_)) pastEnd_ = true;
 
   // A negative time on the next row asks for a straight line from the previous row.
   if (time2_ < 0 && std::fabs(time2_) != std::fabs(time1_)) {

@@ -102,7 +102,27 @@ bool FastDecompose(double v, int sig, Decimal& d) {
   return true;
 }
 
+// The leading digits of the largest double, 1.79769313486231570814527...E+308.
+constexpr char kMaxDigits[] = "179769313486231570814527";
+
+// A finite number never rounds past the largest double: a decimal that would
+// (1.797693134862315e308 and above, to 15 digits) would not read back. Such a
+// number is cut to its digits instead, which is the nearest decimal of `nd`
+// digits that is still a double.
+void KeepWithinRange(Decimal& d) {
+  if (d.exp != 308 || d.nd > 17) return;
+  if (std::memcmp(d.digits, kMaxDigits, static_cast<size_t>(d.nd)) > 0)
+    std::memcpy(d.digits, kMaxDigits, static_cast<size_t>(d.nd));
+}
+
+void DecomposeRounded(double v, int sig, Decimal& d);
+
 void Decompose(double v, int sig, Decimal& d) {
+  DecomposeRounded(v, sig, d);
+  KeepWithinRange(d);
+}
+
+void DecomposeRounded(double v, int sig, Decimal& d) {
   if (sig <= 15 && std::isnormal(v) && FastDecompose(v, sig, d)) return;
   char tmp[48];
   if (sig > 15 || !std::isnormal(v)) {

@@ -1,7 +1,9 @@
-// Number formats of the model files and boxes. They reproduce the program's own
-// formatted-text routine, which differs from printf: scientific numbers have at
-// least three exponent digits, the general form switches to scientific outside
-// 1e-4..1e15, and so on. The decimal separator is always a point.
+// Number formats of the model files and boxes. They differ from printf where
+// the stored files need it: scientific numbers have at least three exponent
+// digits and an upper-case "E", the general form switches to scientific outside
+// 1e-4..1e15, and so on, so that every file written reads back column for
+// column. Every number is exactly rounded, and the decimal separator is always
+// a point, whatever the locale.
 #pragma once
 
 #include <string>

@@ -1,12 +1,41 @@
 #include "outputfile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "numfmt.h"
 #include "textio.h"
 
 namespace nuv {
+
+std::string OutputHeader(const ModelData& md, const OutputForm& form) {
+  const TModelDef& d = md.ModelDef;
+  const int first = FirstOutputProcess(form, d);
+  std::string out;
+  auto field = [&](const std::string& s) {
+    out += PadLeft(s, form.width, true);
+    out += ' ';
+  };
+  field("Time");
+  for (int k = 1; k <= d.numdrivers; ++k) field(md.drive[k].name);
+  for (int k = 1; k <= d.numstates; ++k) field(md.stat[k].name);
+  for (int k = first; k <= d.numprocesses; ++k) field(md.proc[k].name);
+  out += '\n';
+  field(d.timeunit);
+  for (int k = 1; k <= d.numdrivers; ++k) field(md.drive[k].units);
+  for (int k = 1; k <= d.numstates; ++k) field(md.stat[k].units);
+  for (int k = first; k <= d.numprocesses; ++k) field(md.proc[k].units);
+  out += '\n';
+  return out;
+}
 
 void OutputWriter::Open(const std::string& fileName, const ModelData& md, bool append) {
   Close();
@@ -22,24 +51,7 @@ void OutputWriter::Open(const std::string& fileName, const ModelData& md, bool a
     return;
   }
   f_ = textio::OpenOrThrow(fileName, "wb", "create");
-  const TModelDef& d = md.ModelDef;
-  const int w = form_.width;
-  const int first = FirstOutputProcess(form_, d);
-  buf_.clear();
-  auto field = [&](const std::string& s) {
-    buf_ += PadLeft(s, w, true);
-    buf_ += ' ';
-  };
-  field("Time");
-  for (int k = 1; k <= d.numdrivers; ++k) field(md.drive[k].name);
-  for (int k = 1; k <= d.numstates; ++k) field(md.stat[k].name);
-  for (int k = first; k <= d.numprocesses; ++k) field(md.proc[k].name);
-  buf_ += '\n';
-  field(d.timeunit);
-  for (int k = 1; k <= d.numdrivers; ++k) field(md.drive[k].units);
-  for (int k = 1; k <= d.numstates; ++k) field(md.stat[k].units);
-  for (int k = first; k <= d.numprocesses; ++k) field(md.proc[k].units);
-  buf_ += '\n';
+  buf_ = OutputHeader(md, form_);
   try {
     textio::WriteAll(f_, buf_, fileName_);
   } catch (...) {
@@ -77,40 +89,244 @@ void OutputWriter::Close() {
   f_ = nullptr;
 }
 
+namespace {
+
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsFieldBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One number of a row. The fields the writer makes ("%25.13e", "%25g": at
+// most 15 significant digits and a small exponent) are converted directly: the
+// digits form an exact integer below 2^53 and one multiplication or division
+// by an exact power of ten rounds correctly. Anything else goes through the
+// general conversion.
+bool ParseNumber(const char* b, const char* e, double& v) {
+  const char* p = b;
+  bool neg = false;
+  if (p < e && (*p == '-' || *p == '+')) neg = *p++ == '-';
+  uint64_t m = 0;
+  int digits = 0, scale = 0;
+  while (p < e && IsDigit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
+  if (p < e && *p == '.') {
+    ++p;
+    while (p < e && IsDigit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits, --scale;
+  }
+  int exp = 0;
+  bool expOk = true;
+  if (p < e && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool negExp = false;
+    if (p < e && (*p == '+' || *p == '-')) negExp = *p++ == '-';
+    int ed = 0;
+    while (p < e && IsDigit(*p) && ed < 5) exp = exp * 10 + (*p++ - '0'), ++ed;
+    expOk = ed > 0;
+    if (negExp) exp = -exp;
+  }
+  const int e10 = exp + scale;
+  if (p == e && expOk && digits > 0 && digits <= 15 && e10 >= -22 && e10 <= 22) {
+    const double d = static_cast<double>(m);
+    v = e10 >= 0 ? d * kExactPow10[e10] : d / kExactPow10[-e10];
+    if (neg) v = -v;
+    return true;
+  }
+  return TryStrToFloat(std::string_view(b, static_cast<size_t>(e - b)), v);
+}
+
+std::string InvalidInput(const std::string& fileName, long line, int field, const std::string& why) {
+  return "Invalid numeric input in " + fileName + ", line " + std::to_string(line) + ", field " +
+         std::to_string(field) + ": " + why;
+}
+
+}  // namespace
+
+bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (int k = 0; k < n; ++k) {
+    while (p < end && IsFieldBlank(*p)) ++p;
+    const char* w = p;
+    while (p < end && !IsFieldBlank(*p)) ++p;
+    if (w == p) {
+      badField = k + 1;
+      why = "value missing";
+      return false;
+    }
+    if (!ParseNumber(w, p, values[k])) {
+      badField = k + 1;
+      why = "'" + textio::Echo(std::string_view(w, static_cast<size_t>(p - w))) + "'";
+      return false;
+    }
+  }
+  if (!textio::IsBlankLine(std::string_view(p, static_cast<size_t>(end - p)))) {
+    badField = n + 1;
+    why = "the row holds more than " + std::to_string(n) +
+          " fields; the file's columns are not this model's";
+    return false;
+  }
+  return true;
+}
+
 void OutputReader::Open(const std::string& fileName) {
   Close();
   fileName_ = fileName;
   lineNo_ = 0;
   f_ = textio::OpenOrThrow(fileName, "rb", "open");
   // The two header lines are skipped unread.
-  for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_); ++i) ++lineNo_;
+  for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_, lineNo_ + 1); ++i) ++lineNo_;
 }
 
 bool OutputReader::ReadRow(int n, double* values) {
   if (!f_) throw EInOutError("File not open: " + fileName_);
   // Lines holding only blanks carry no row (a trailing line end gives none).
   do {
-    if (!textio::ReadLine(f_, line_, fileName_)) return false;
+    if (!textio::ReadLine(f_, line_, fileName_, lineNo_ + 1)) return false;
     ++lineNo_;
   } while (textio::IsBlankLine(line_));
 
-  size_t pos = 0;
-  for (int k = 0; k < n; ++k) {
-    const std::string_view word = textio::NextWord(line_, pos);
-    double v = 0;
-    if (word.empty() || !TryStrToFloat(word, v))
-      throw EInOutError("Invalid numeric input in " + fileName_ + ", line " +
-                        std::to_string(lineNo_) + ", field " + std::to_string(k + 1) +
-                        (word.empty() ? std::string(": value missing")
-                                      : ": '" + std::string(word) + "'"));
-    values[k] = v;
-  }
+  int field = 0;
+  std::string why;
+  if (!ParseOutputRow(line_, n, values, field, why))
+    throw EInOutError(InvalidInput(fileName_, lineNo_, field, why));
   return true;
 }
 
 void OutputReader::Close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Reading a whole file in blocks.
+
+namespace {
+
+constexpr size_t kBlockBytes = size_t{4} << 20;
+
+// The rows of one block of whole lines.
+struct ParsedBlock {
+  std::vector<double> values;
+  size_t rows = 0;
+  long lines = 0;          // lines of the block
+  long badLine = 0;        // line of the block (1-based) holding the bad row, 0 when none
+  int badField = 0;        // its bad field, 0 when the whole line is at fault
+  std::string why;         // what is wrong with it
+};
+
+// Parses the whole lines of `text`; stops at the first bad one.
+ParsedBlock ParseBlock(const std::string& text, int n, const OutputRowsFn& prepare) {
+  ParsedBlock out;
+  out.values.reserve(text.size() / 26 + static_cast<size_t>(n));
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* lineEnd = nl ? nl : end;
+    // A lone carriage return also ends a line.
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lineEnd - p)));
+    if (cr && cr + 1 < lineEnd) lineEnd = cr;
+    const char* next = lineEnd == end ? end : lineEnd + 1;
+    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+    ++out.lines;
+    const std::string_view line(p, static_cast<size_t>(lineEnd - p));
+    p = next;
+    if (line.size() > textio::kMaxLineLength) {
+      out.badLine = out.lines;
+      out.why = "the line is longer than " + std::to_string(textio::kMaxLineLength) + " characters.";
+      break;
+    }
+    if (std::memchr(line.data(), '\0', line.size())) {
+      out.badLine = out.lines;
+      out.why = "the line holds a NUL byte; it is not a text file line.";
+      break;
+    }
+    if (textio::IsBlankLine(line)) continue;
+    const size_t at = out.values.size();
+    out.values.resize(at + static_cast<size_t>(n));
+    if (!ParseOutputRow(line, n, out.values.data() + at, out.badField, out.why)) {
+      out.values.resize(at);
+      out.badLine = out.lines;
+      break;
+    }
+    ++out.rows;
+  }
+  if (prepare && out.rows > 0) prepare(out.values.data(), out.rows);
+  return out;
+}
+
+}  // namespace
+
+void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prepare,
+                    const OutputRowsFn& take, unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } file{textio::OpenOrThrow(fileName, "rb", "open")};
+
+  // The two header lines are skipped unread, as the row reader does.
+  std::string header;
+  long lineNo = 0;
+  for (int i = 0; i < 2 && textio::ReadLine(file.f, header, fileName, lineNo + 1); ++i) ++lineNo;
+
+  std::deque<std::future<ParsedBlock>> inFlight;
+  auto takeFront = [&] {
+    ParsedBlock b = inFlight.front().get();
+    inFlight.pop_front();
+    if (b.rows > 0) take(b.values.data(), b.rows);
+    if (b.badLine > 0) {
+      inFlight.clear();  // waits for the blocks after it, which are dropped
+      const long line = lineNo + b.badLine;
+      if (b.badField > 0) throw EInOutError(InvalidInput(fileName, line, b.badField, b.why));
+      throw EConvertError(textio::Where(fileName, line) + ": " + b.why);
+    }
+    lineNo += b.lines;
+  };
+
+  auto submit = [&](std::string&& block) {
+    if (inFlight.size() >= threads) takeFront();
+    inFlight.push_back(std::async(std::launch::async, ParseBlock, std::move(block), n, std::cref(prepare)));
+  };
+  // Whole lines go to the parsers; the start of a line cut by the end of a
+  // read stays for the next block.
+  // A small file is read in one block of its own size.
+  struct stat st {};
+  const size_t readSize =
+      ::fstat(fileno(file.f), &st) == 0 && st.st_size >= 0
+          ? std::clamp<size_t>(static_cast<size_t>(st.st_size), 4096, kBlockBytes)
+          : kBlockBytes;
+  std::string block;
+  for (;;) {
+    const size_t kept = block.size();
+    block.resize(kept + readSize);
+    const size_t got = std::fread(block.data() + kept, 1, readSize, file.f);
+    block.resize(kept + got);
+    if (got == 0) {
+      if (std::ferror(file.f))
+        throw EInOutError("Error reading " + fileName + ": " + std::strerror(errno ? errno : EIO));
+      break;
+    }
+    const char* data = block.data() + kept;
+    const char* last = static_cast<const char*>(::memrchr(data, '\n', got));
+    if (!last) last = static_cast<const char*>(::memrchr(data, '\r', got));  // old Mac line ends
+    if (!last) {
+      if (block.size() > textio::kMaxLineLength) {
+        while (!inFlight.empty()) takeFront();
+        throw EConvertError(textio::Where(fileName, lineNo + 1) + ": the line is longer than " +
+                            std::to_string(textio::kMaxLineLength) + " characters.");
+      }
+      continue;
+    }
+    const size_t whole = static_cast<size_t>(last - block.data()) + 1;
+    std::string rest(block, whole);
+    block.resize(whole);
+    submit(std::move(block));
+    block = std::move(rest);
+  }
+  if (!block.empty()) submit(std::move(block));
+  while (!inFlight.empty()) takeFront();
 }
 
 }  // namespace nuv

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "stypes.h"
 
@@ -22,6 +24,9 @@ inline int FirstOutputProcess(const OutputForm& f, const TModelDef& d) {
 inline int OutputFieldCount(const OutputForm& f, const TModelDef& d) {
   return 1 + d.numdrivers + d.numstates + (d.numprocesses - FirstOutputProcess(f, d) + 1);
 }
+
+// The two header lines: names, then units, of time, drivers, states and processes.
+std::string OutputHeader(const ModelData& md, const OutputForm& form);
 
 class OutputWriter {
  public:
@@ -48,17 +53,25 @@ class OutputWriter {
   std::string buf_;
 };
 
+// Parses one output row: n numbers separated by any blanks, nothing after
+// them. On a bad row returns false with the field (1-based) and what is wrong
+// with it. "NAN" and "INF" are read, so that the display can show what a run
+// wrote before it failed.
+bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why);
+
 class OutputReader {
  public:
   OutputReader() = default;
   ~OutputReader() { Close(); }
   OutputReader(const OutputReader&) = delete;
   OutputReader& operator=(const OutputReader&) = delete;
-  // Opens for reading and skips the two header lines (EInOutError when missing).
+  // Opens for reading and skips the two header lines (EInOutError when missing
+  // or not a regular file).
   void Open(const std::string& fileName);
-  // Reads n numbers separated by any blanks, then skips the rest of the line.
-  // False at the end of the file (a trailing empty line gives no row). A field
-  // that is not a number throws EInOutError naming the file, line and field.
+  // Reads one row of n numbers separated by any blanks. False at the end of the
+  // file (a trailing empty line gives no row). A field that is not a number,
+  // a missing field, or a row with more than n fields (the file's columns are
+  // not this model's) throws EInOutError naming the file, line and field.
   bool ReadRow(int n, double* values);
   void Close();
   long line() const { return lineNo_; }
@@ -69,5 +82,15 @@ class OutputReader {
   long lineNo_ = 0;
   std::string line_;
 };
+
+// Reads every data row of an output file as OutputReader does, in large blocks
+// parsed on up to `threads` threads (0: as many as the machine has, at most
+// two). `prepare` runs on the parsing thread for each block of `rows` rows of
+// n values (row-major) and may change the values; `take` then receives the
+// blocks on the calling thread, in file order. On a bad row the rows before it
+// have been taken and the reader's EInOutError follows.
+using OutputRowsFn = std::function<void(double* values, size_t rows)>;
+void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prepare,
+                    const OutputRowsFn& take, unsigned threads = 0);
 
 }  // namespace nuv

@@ -1,6 +1,7 @@
 // The parameter file: model name and version, every state's initial value with
 // its hold and reset marks, every parameter value, and the total residual.
-// Values are matched to the tables by line position.
+// Values are matched to the tables by line position, and each line's name must
+// be the name of the entry it fills (blanks and letter case aside).
 #pragma once
 
 #include <string>
@@ -15,10 +16,15 @@ inline constexpr const char* kIncompatibleParFile =
 inline constexpr const char* kSpeciesVersionMismatch =
     "Parameter File Version does not match Model Version. No parameters read.";
 
-// Newest form (nuviv, nuv2005d). Throws EInvalidParFile when the file belongs to
-// another model or version (tables unchanged), EInOutError when it cannot be
-// opened or ends early, EConvertError for a bad number (naming file, line and
-// field; the entries read before stay read). A total residual of 0 reads as 999.
+// Newest form (nuviv, nuv2005d). The file is read whole into a copy and taken
+// into the tables only when all of it has been read: on any failure the tables
+// are exactly as they were. Throws EInvalidParFile when the file is empty,
+// belongs to another model or version, or its lines do not name this model's
+// entries in order (another program, another species count, a line added or
+// lost: the message names the line, the name found and the name expected);
+// EInOutError when it cannot be opened, is not a regular file or ends early;
+// EConvertError for a bad or non-finite number, a NUL byte or an over-long
+// line (naming file, line and field). A total residual of 0 reads as 999.
 bool ReadParamFile(const std::string& fileName, int numparams, paramarray& par,
                    double& totalResidual, statearray& stat, int numstates, const TModelDef& def);
 
@@ -29,14 +35,14 @@ void WriteParamFile(const std::string& fileName, int numparams, const paramarray
                     const TModelDef& def);
 
 // Older nuvspecies form: 20-character columns, no marks, no residual line.
+// Read whole into a copy and checked line by line as the newest form.
 enum class SpeciesParRead {
   Read,      // values read
   Created,   // the file did not exist: created empty, nothing read
-  Mismatch,  // another version: error box shown, nothing read
+  Mismatch,  // another version: nothing read (the caller shows kSpeciesVersionMismatch)
 };
 SpeciesParRead ReadSpeciesParamFile(const std::string& fileName, int numparams, paramarray& par,
-                                    statearray& stat, int numstates, const TModelDef& def,
-                                    Dialogs& dialogs);
+                                    statearray& stat, int numstates, const TModelDef& def);
 void WriteSpeciesParamFile(const std::string& fileName, int numparams, const paramarray& par,
                            const statearray& stat, int numstates, const TModelDef& def);
 

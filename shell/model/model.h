@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runoptions.h"
@@ -27,9 +28,14 @@ struct DerivCall {
   double& dayofyear;       // the shared day-of-year variable
 };
 
+// Sets the driver table's values for a time (the caller's driver reader).
+using DriverSetter = std::function<void(paramarray& drive, double time)>;
+
 class Model {
  public:
   virtual ~Model() = default;
+  // The capacities of the program's tables, which the model's tables fit.
+  virtual Capacities capacities() const = 0;
 
   // The definition routine: fills the identity record and the four tables
   // (names, units, symbols, counts, colour classes); values stay as they are.
@@ -57,18 +63,34 @@ void EvaluateModel(Model& model, DerivCall& c);
 
 // The integrator's view of the model: f(y, x) -> dy/dx with the drivers fixed at
 // one driver time. Each evaluation runs the model on a private copy of the state
-// table (with y put in) and a fresh private process table, so state writes are
+// table (with y put in) and a private process table, so state writes are
 // discarded; parameter writes land in the global parameter table. The private
-// tables are allocated once.
+// tables are allocated once. The derivative entries 1..numstates of the private
+// process table are zeroed before every evaluation (a model may leave the
+// derivative of a held state unset); the model's own processes need not be,
+// since the model sets every one of them on every call.
+//
+// The wrapper tests the floating-point flags after every evaluation but does not
+// clear them before: the integrator clears them at the start of each attempt, so
+// the flags found set belong to the attempt.
 class DerivativeWrapper {
  public:
   DerivativeWrapper(ModelData& md, Model& model, const TRunOptions& options);
+
+  // Takes the marks and texts of the global state table into the private copy;
+  // called once per run step, since the evaluations of a step read only the
+  // values the integrator hands them.
+  void BeginStep();
 
   // y and dydx are 1-based vectors (index 0 unused) of at least numstates+1 doubles.
   void operator()(const double* y, double x, double drivertime, double* dydx);
 
   ModelData& data() { return md_; }
   long evaluations() const { return evaluations_; }
+  // The private tables of the latest evaluation, and whether it failed.
+  const statearray& states() const { return stat_; }
+  const processarray& processes() const { return proc_; }
+  bool lastFailed() const { return lastFailed_; }
 
  private:
   ModelData& md_;
@@ -77,6 +99,7 @@ class DerivativeWrapper {
   statearray stat_;
   processarray proc_;
   long evaluations_ = 0;
+  bool lastFailed_ = false;
 };
 
 }  // namespace nuv

@@ -23,8 +23,6 @@ struct TRunOptions {
   bool OutputAnnual = false;  // nuviv programs only
   double OutputDayOfYear = 0;
   bool AppendOutput = false;
-  int32_t StepCounter = 1;
-  int32_t StepsSinceOutput = 0;
   int32_t ErrorMult = 1;
 
   bool operator==(const TRunOptions&) const = default;

@@ -13,8 +13,8 @@
 namespace nuv {
 
 // ---------------------------------------------------------------------------
-// Exceptions. `Exception` plays the part of the platform's plain exception base:
-// the driver reader and FindSymbol raise it directly with their messages.
+// Exceptions. `Exception` is the base of every failure the shell reports with a
+// message; the driver reader and FindSymbol raise it directly with theirs.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -93,9 +93,6 @@ struct Capacities {
   int params;
   int processes;
 };
-inline constexpr Capacities kNuvivCapacities{150, 75, 500, 500};
-inline constexpr Capacities kNuv2005dCapacities{100, 50, 300, 300};
-inline constexpr Capacities kSpeciesCapacities{20, 10, 200, 200};
 
 // A fixed-capacity table numbered from 1. Copying moves every entry of the
 // capacity, whatever is in use.

@@ -4,9 +4,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
+#include "gridkeys.h"
 #include "numfmt.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -28,7 +32,7 @@ std::string Trimmed(const std::string& t) {
 }  // namespace
 
 TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), s_(s), d_(dialogs), saved_(s.md.stat) {
+    : QDialog(parent), s_(s), d_(dialogs), home_(parent), saved_(s.md.stat) {
   setObjectName("DataForm");
   grid = new QTableWidget(this);
   grid->setColumnCount(6);
@@ -38,6 +42,8 @@ TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  KeepAcceleratorsOutOfCells(grid);
+  CentreCheckBoxes(grid);
   QFont bold = grid->horizontalHeader()->font();
   bold.setBold(true);
   grid->horizontalHeader()->setFont(bold);
@@ -67,20 +73,28 @@ void TFmStates::SizeToContent() {
   grid->resizeRowsToContents();
 }
 
+void TFmStates::Reparent(QWidget* owner) {
+  QWidget* to = owner ? owner : home_;
+  if (parentWidget() == to) return;
+  const Qt::WindowFlags flags = windowFlags();
+  setParent(to, flags);
+}
+
 int TFmStates::ShowStates() {
+  Reparent(nullptr);
   saved_ = s_.md.stat;
   setWindowTitle("State Variables");
   processMode_ = false;
   filling_ = true;
   const int n = s_.md.ModelDef.numstates;
-  // The multi-species program has no special runs: no reset column.
-  const bool species = s_.variant.species();
+  // Without special runs there is no reset column.
+  const bool older = s_.variant.face == WindowFace::Species;
   grid->showColumn(ColHold);
-  if (species) grid->hideColumn(ColReset);
-  else grid->showColumn(ColReset);
+  if (s_.variant.specialRuns) grid->showColumn(ColReset);
+  else grid->hideColumn(ColReset);
   grid->clearContents();
   grid->setRowCount(n);
-  grid->setHorizontalHeaderLabels({species ? "HoldConstant" : "HoldConstant?", "Reset?",
+  grid->setHorizontalHeaderLabels({older ? "HoldConstant" : "HoldConstant?", "Reset?",
                                    "State Symbol", "State Variable Name", "State Variable Value",
                                    "State Variable Units"});
   for (int k = 1; k <= n; ++k) {
@@ -104,8 +118,8 @@ int TFmStates::ShowStates() {
     check(ColReset, st.reset);
     fixed(ColSymbol, st.symbol);
     fixed(ColName, st.name);
-    // The multi-species program shows its values in scientific notation.
-    auto* val = new QTableWidgetItem(Q(species ? Trimmed(FormatReal23(st.value))
+    // The older grid shows its values in scientific notation.
+    auto* val = new QTableWidgetItem(Q(older ? Trimmed(FormatReal23(st.value))
                                                : FloatToStr(st.value)));
     val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     grid->setItem(r, ColValue, val);
@@ -114,9 +128,14 @@ int TFmStates::ShowStates() {
   filling_ = false;
   grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   SizeToContent();
-  if (species) {
-    grid->setColumnWidth(ColHold, 80);
-    grid->setColumnWidth(ColSymbol, 120);
+  if (older) {
+    // Narrow columns, but never narrower than their headers.
+    const QFontMetrics head(grid->horizontalHeader()->font());
+    const int pad = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (const auto& [col, width] : {std::pair{int(ColHold), 80}, std::pair{int(ColSymbol), 120}}) {
+      const QString h = grid->horizontalHeaderItem(col) ? grid->horizontalHeaderItem(col)->text() : QString();
+      grid->setColumnWidth(col, std::max(width, head.horizontalAdvance(h) + pad));
+    }
   }
   if (n > 0) grid->setCurrentCell(0, ColValue);
   BtnOK->show();
@@ -127,7 +146,8 @@ int TFmStates::ShowStates() {
   return exec();
 }
 
-void TFmStates::ShowProcess() {
+void TFmStates::ShowProcess(QWidget* owner) {
+  if (owner || !isVisible()) Reparent(owner);
   saved_ = s_.md.stat;
   setWindowTitle("Process Variables");
   processMode_ = true;
@@ -148,6 +168,7 @@ void TFmStates::ShowProcess() {
   setModal(false);
   show();
   raise();
+  activateWindow();
 }
 
 void TFmStates::UpdateProcess() {
@@ -216,12 +237,17 @@ void TFmStates::BtnOKClick() {
 }
 
 void TFmStates::BtnCancelClick() {
-  // Undoes the check-box clicks, which took effect at once; the multi-species
-  // program's Cancel keeps them.
-  if (!s_.variant.species()) s_.md.stat = saved_;
+  // Undoes the check-box clicks, which took effect at once; the older grid's
+  // Cancel keeps them.
+  if (s_.variant.face != WindowFace::Species) s_.md.stat = saved_;
   ClearGrid();
-  if (processMode_) hide();
+  if (processMode_) Dismiss();
   else QDialog::reject();
+}
+
+void TFmStates::Dismiss() {
+  hide();
+  Reparent(nullptr);
 }
 
 void TFmStates::keyPressEvent(QKeyEvent* e) {

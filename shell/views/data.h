@@ -23,8 +23,12 @@ class TFmStates : public QDialog {
 
   // State mode, modal; returns the dialog's result.
   int ShowStates();
-  // Process mode, beside the parameter editor; returns at once.
-  void ShowProcess();
+  // Process mode, beside the parameter editor; returns at once. With an owner
+  // (the modal parameter editor) the list is that window's own, so it comes up
+  // in front of it and can be used while the owner is modal.
+  void ShowProcess(QWidget* owner = nullptr);
+  // Hides the window and gives it back to the window it was created under.
+  void Dismiss();
   // Refills the process columns from the process table.
   void UpdateProcess();
   // Writes values and marks back into the state table. False (after the error
@@ -49,8 +53,12 @@ class TFmStates : public QDialog {
   void CheckBoxClicked(QTableWidgetItem* item);
   void SizeToContent();
 
+  // Puts the window under `owner` (null: the window it was created under).
+  void Reparent(QWidget* owner);
+
   Session& s_;
   UiDialogs& d_;
+  QWidget* home_;
   statearray saved_;
   bool processMode_ = false;
   bool filling_ = false;

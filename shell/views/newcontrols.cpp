@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QGridLayout>
+#include <QResizeEvent>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,11 +59,17 @@ TMyPageControl::TMyPageControl(QWidget* parent) : QWidget(parent) {
   tabs_ = new QTabBar(this);
   tabs_->setExpanding(false);
   tabs_->setDrawBase(true);
+  rows_ = new QWidget(this);
+  rowGrid_ = new QGridLayout(rows_);
+  rowGrid_->setContentsMargins(0, 0, 0, 0);
+  rowGrid_->setSpacing(1);
+  rows_->hide();
   stack_ = new QStackedWidget(this);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addWidget(tabs_);
+  v->addWidget(rows_);
   v->addWidget(stack_, 1);
   setFocusPolicy(Qt::StrongFocus);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
@@ -116,7 +125,59 @@ void TMyPageControl::RebuildTabs() {
   }
   if (active_) tabs_->setCurrentIndex(active_->PageIndex());
   rebuilding_ = false;
+  if (multiLine_) LayOutRows();
   emit changed();
+}
+
+void TMyPageControl::setMultiLine(bool m) {
+  multiLine_ = m;
+  tabs_->setVisible(!m);
+  rows_->setVisible(m);
+  if (m) LayOutRows();
+}
+
+void TMyPageControl::LayOutRows() {
+  // One checkable button per sheet, as many to a row as the width holds.
+  while (rowTabs_.size() > sheets_.size()) {
+    delete rowTabs_.back();
+    rowTabs_.pop_back();
+  }
+  while (rowTabs_.size() < sheets_.size()) {
+    auto* b = new QToolButton(rows_);
+    b->setCheckable(true);
+    b->setAutoRaise(false);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    TMyPageControl* self = this;
+    QToolButton* button = b;
+    connect(b, &QToolButton::clicked, this, [self, button] {
+      const auto& v = self->rowTabs_;
+      const size_t i = static_cast<size_t>(std::find(v.begin(), v.end(), button) - v.begin());
+      if (i < self->sheets_.size()) self->setActivePage(self->sheets_[i]);
+      else button->setChecked(false);
+    });
+    rowTabs_.push_back(b);
+  }
+  int widest = 1;
+  for (size_t i = 0; i < sheets_.size(); ++i) {
+    rowTabs_[i]->setText(sheets_[i]->caption_);
+    widest = std::max(widest, rowTabs_[i]->sizeHint().width());
+  }
+  for (QToolButton* b : rowTabs_) {
+    rowGrid_->removeWidget(b);
+    b->setMinimumWidth(widest);
+  }
+  const int perRow = std::max(1, width() / (widest + rowGrid_->horizontalSpacing()));
+  for (size_t i = 0; i < rowTabs_.size(); ++i) {
+    const int k = static_cast<int>(i);
+    rowGrid_->addWidget(rowTabs_[i], k / perRow, k % perRow);
+    rowTabs_[i]->setChecked(sheets_[i] == active_);
+  }
+}
+
+void TMyPageControl::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (multiLine_) LayOutRows();
 }
 
 void TMyPageControl::setActivePage(TMyTabSheet* sheet) {
@@ -131,6 +192,8 @@ void TMyPageControl::setActivePage(TMyTabSheet* sheet) {
     tabs_->setCurrentIndex(active_->PageIndex());
     rebuilding_ = false;
   }
+  for (size_t i = 0; i < rowTabs_.size() && i < sheets_.size(); ++i)
+    rowTabs_[i]->setChecked(sheets_[i] == active_);
   emit changed();
 }
 

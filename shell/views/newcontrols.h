@@ -9,7 +9,9 @@
 #include "pagesheet.h"
 
 class QStackedWidget;
+class QGridLayout;
 class QTabBar;
+class QToolButton;
 
 namespace nuv {
 
@@ -57,7 +59,11 @@ class TMyPageControl : public QWidget {
   bool HotTrack() const { return hotTrack_; }
   void setHotTrack(bool h) { hotTrack_ = h; }
   bool MultiLine() const { return multiLine_; }
-  void setMultiLine(bool m) { multiLine_ = m; }
+  // Multi-line: the tabs wrap into as many rows as the width needs instead of
+  // scrolling in one row.
+  void setMultiLine(bool m);
+  // The tab buttons of the multi-line rows, in page order.
+  const std::vector<QToolButton*>& RowTabs() const { return rowTabs_; }
   bool ScrollOpposite() const { return scrollOpposite_; }
   void setScrollOpposite(bool s) { scrollOpposite_ = s; }
 
@@ -72,10 +78,15 @@ class TMyPageControl : public QWidget {
   void RemoveSheet(TMyTabSheet* s);
   void MoveSheet(TMyTabSheet* s, int index);
   void RebuildTabs();
+  void LayOutRows();
+  void resizeEvent(QResizeEvent* e) override;
 
   std::vector<TMyTabSheet*> sheets_;
   TMyTabSheet* active_ = nullptr;
   QTabBar* tabs_;
+  QWidget* rows_;
+  QGridLayout* rowGrid_;
+  std::vector<QToolButton*> rowTabs_;
   QStackedWidget* stack_;
   bool hotTrack_ = false;
   bool multiLine_ = false;

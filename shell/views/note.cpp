@@ -59,9 +59,10 @@ void TFmNote::FillMemo() {
   setWindowTitle(Q("Driver Variables - " +
                    (s_.drvFileName.empty() ? std::string("No driver file selected")
                                            : s_.drvFileName)));
-  // nuv2005d's driver file has fixed 26-character columns, without commas.
-  const bool fixed = s_.variant.nuv2005d() || s_.variant.species();
-  const int width = s_.variant.species() ? 21 : 26;
+  // A blank-separated driver file has fixed columns one wider than the
+  // file's width, without commas.
+  const bool fixed = s_.variant.driverSeparator == DriverSeparator::Blank;
+  const int width = s_.variant.fileWidth + 1;
   auto field = [&](const std::string& text, bool last) {
     if (fixed) return PadRight(text, width, true);
     return last ? text : text + ", ";
@@ -76,7 +77,7 @@ void TFmNote::FillMemo() {
     DriverFile file(DriverFormOf(s_.variant), md.caps.drivers);
     std::vector<double> row(static_cast<size_t>(std::max(nd, 1)));
     try {
-      file.Open(s_.drvFileName, nd, md.drive, md.ModelDef, false, d_);
+      s_.OpenDriverFile(file, md.drive, d_);
       double t = 0;
       while (file.ReadLine(t, nd, row.data())) {
         std::string line = field(FloatToStr(t), nd == 0);
@@ -119,12 +120,15 @@ void TFmNote::BtnSaveClick() {
 }
 
 void TFmNote::BtnCloseClick() {
-  if (memo->document()->isModified() &&
-      d_.Message(kDriversAboutToBeLost, MsgType::Warning, MsgButtons::YesNo) == Answer::Yes)
-    Guarded(d_, [&] { SaveDriverFile(); });
+  // Cancel goes back to editing.
+  if (memo->document()->isModified()) {
+    const Answer a = d_.Message(kDriversAboutToBeLost, MsgType::Warning, MsgButtons::YesNoCancel);
+    if (a == Answer::Cancel) return;
+    if (a == Answer::Yes) Guarded(d_, [&] { SaveDriverFile(); });
+  }
   // The multi-species program's Close keeps the button's Cancel result: only
   // "&Save File" makes the main window clear its marks there.
-  if (s_.variant.species()) QDialog::reject();
+  if (s_.variant.face == WindowFace::Species) QDialog::reject();
   else accept();
 }
 

@@ -36,7 +36,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   setObjectName("FmOptions");
   setWindowTitle("Run and Output Options");
   const QString U = Q(s_.md.ModelDef.timeunit);
-  const bool v2005 = s_.variant.nuv2005d();
+  const bool v2005 = s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
 
   pages = new QTabWidget(this);
 
@@ -245,7 +245,7 @@ void TFmOptions::StoreRunToSS() { s_.options.current.RunToSS = CbRuntoSS->isChec
 void TFmOptions::StoreOutputChoice() {
   s_.options.current.OutEndOfRunOnly = RbOutEndofRunOnly->isChecked();
   s_.options.current.OutputAnnual =
-      !s_.variant.nuv2005d() && RbOutputIntervalsAnnual->isChecked();
+      s_.variant.yearlyOutput && RbOutputIntervalsAnnual->isChecked();
 }
 
 void TFmOptions::UpdateFmRunOptions() {
@@ -298,7 +298,7 @@ void TFmOptions::UpdateFmRunOptions() {
       EdOutputOffset->setEnabled(false);
       EdOutputDayofYear->setEnabled(false);
       outputMark = true;
-    } else if (c.OutputAnnual && !s_.variant.nuv2005d()) {
+    } else if (c.OutputAnnual && s_.variant.yearlyOutput) {
       RbOutputIntervalsAnnual->setChecked(true);
       EdOutputDayofYear->setEnabled(true);
       EdOutputTimeStep->setEnabled(false);
@@ -384,11 +384,11 @@ void TFmOptions::CbAppendOutputClick() {
 
 // ---------------------------------------------------------------------------
 // Period and steady-state edits: "0" leaves the setting alone; any other text
-// must be a number, else the run falls back to a normal run.
+// must be a number, else the box shows its previous value again and the other
+// special-run choices stay as they are.
 
-void TFmOptions::ToNormalRun(const char* message) {
+void TFmOptions::KeepPrevious(const char* message) {
   d_.Warning(message);
-  s_.options.current.NormalRun = true;
   UpdateFmRunOptions();
 }
 
@@ -397,7 +397,7 @@ void TFmOptions::EdRepeatDriveTimeExit() {
     const std::string t = S(EdRepeatDriveTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidRepeatTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidRepeatTime);
       if (v <= 0) {
         // A period of zero or less would divide by zero at every step.
         d_.Warning(kRepeatTimeZero);
@@ -415,7 +415,7 @@ void TFmOptions::EdResetStateTimeExit() {
     const std::string t = S(EdResetStateTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidResetTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidResetTime);
       if (v <= 0) {
         // A period of zero or less would divide by zero at every step.
         d_.Warning(kResetTimeZero);
@@ -433,7 +433,7 @@ void TFmOptions::EdSSCriteriaExit() {
     const std::string t = S(EdSSCriteria->text());
     if (t != "0") {
       double v = 0;
-      if (!TryStrToFloat(t, v)) return ToNormalRun(kInvalidSSCriteria);
+      if (!TryStrToFloat(t, v)) return KeepPrevious(kInvalidSSCriteria);
       try {
         CheckSSPercent(v);
       } catch (const Exception& e) {
@@ -453,7 +453,7 @@ void TFmOptions::EdSSTimeExit() {
     const std::string t = S(EdSSTime->text());
     if (t != "0") {
       int32_t v = 0;
-      if (!TryStrToInt(t, v)) return ToNormalRun(kInvalidSSTime);
+      if (!TryStrToInt(t, v)) return KeepPrevious(kInvalidSSTime);
       if (v <= 0) {
         // A period of zero or less would divide by zero at every step.
         d_.Warning(kSSTimeZero);
@@ -473,7 +473,7 @@ void TFmOptions::EdOutputTimeStepExit() {
   Leave([&] {
     TRunOptions& c = s_.options.current;
     const std::string t = S(EdOutputTimeStep->text());
-    const bool edited = EdOutputTimeStep->isModified() || s_.variant.nuv2005d();
+    const bool edited = EdOutputTimeStep->isModified() || s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
     if (!t.empty() && edited) {
       EdOutputTimeStep->setModified(false);
       double v = 0;
@@ -492,7 +492,7 @@ void TFmOptions::EdOutputTimeStepExit() {
       }
     }
     UpdateFmRunOptions();
-    if (s_.variant.nuv2005d() && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
+    if (s_.variant.optionsDialog == OptionsDialog::Nuv2005d && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
   });
 }
 
@@ -508,7 +508,7 @@ void TFmOptions::EdOutputOffsetExit() {
         c.OutputOffset = v;
       } catch (const std::exception& e) {
         c.OutputOffset = c.TimeStep;
-        d_.Warning(std::string(kInvalidOutputOffset) + e.what() + kOffsetResetTail);
+        d_.Warning(JoinSentences(kInvalidOutputOffset + std::string(e.what()), kOffsetResetTail));
       }
     }
     UpdateFmRunOptions();

@@ -92,7 +92,7 @@ class TFmOptions : public QDialog {
   void StoreRunToSS();
   void StoreOutputChoice();
   void SetNormal(bool normal);
-  void ToNormalRun(const char* message);
+  void KeepPrevious(const char* message);
   // Runs an edit's leave handler once, however often the toolkit reports leaving.
   template <class F>
   void Leave(F&& f);

@@ -4,11 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "data.h"
+#include "gridkeys.h"
 #include "numfmt.h"
 #include "newcontrols.h"
 #include "qvpagecontrol.h"
@@ -45,7 +47,7 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   setWindowTitle("Parameters");
   // The multi-species program's editor has the plain page control: platform
   // colours and no tab width.
-  if (s_.variant.species()) {
+  if (s_.variant.face == WindowFace::Species) {
     plainPageControl = new TMyPageControl(this);
     plainPageControl->setMultiLine(true);
   } else {
@@ -67,8 +69,14 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   bottom->addStretch(1);
   bottom->addWidget(BtnOK);
   bottom->addWidget(BtnCancel);
+  // The pages scroll when the tab rows and the grid are taller than the
+  // screen allows; the buttons below stay in reach.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(pages());
   auto* v = new QVBoxLayout(this);
-  v->addWidget(pages(), 1);
+  v->addWidget(scroll, 1);
   v->addLayout(bottom);
   resize(760, 520);
 
@@ -134,6 +142,7 @@ void TFmParameter::BuildPages() {
       }
     }
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepAcceleratorsOutOfCells(g);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     if (pr.parameters > 0) g->setCurrentCell(0, 2);
     tabProcess.push_back(p);
@@ -177,7 +186,7 @@ void TFmParameter::Refresh() {
 void TFmParameter::CalculateProcesses() {
   ModelData& md = s_.md;
   DriverFile& df = s_.drivers;
-  df.Open(s_.drvFileName, md.ModelDef.numdrivers, md.drive, md.ModelDef, false, d_);
+  s_.OpenDriverFile(df, md.drive, d_);
   try {
     df.ResetReader();
     df.GetDrivers(md.drive, md.ModelDef.numdrivers, s_.times.PresentTime);
@@ -234,18 +243,18 @@ void TFmParameter::BtnUpdateClick() {
 
 void TFmParameter::BtnShowAllClick() {
   Guarded(d_, [&] {
-    if (UpdateProcesses() && stateGrid_) stateGrid_->ShowProcess();
+    if (UpdateProcesses() && stateGrid_) stateGrid_->ShowProcess(this);
   });
 }
 
 void TFmParameter::BtnOKClick() {
   Guarded(d_, [&] { updateparams(); });
-  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->hide();
+  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->Dismiss();
   accept();
 }
 
 void TFmParameter::BtnCancelClick() {
-  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->hide();
+  if (stateGrid_ && stateGrid_->isVisible()) stateGrid_->Dismiss();
   QDialog::reject();
 }
 

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "paramfile.h"
 #include "session.h"
@@ -22,7 +23,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   auto* memo = new QPlainTextEdit;
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
-  if (s_.variant.species())
+  if (s_.variant.face == WindowFace::Species)
     memo->setPlainText(
         "Choose which items to reload from the parameter file.  \n"
         "Changes to parameters or state variables which \n"
@@ -36,7 +37,17 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   QPalette pal = memo->palette();
   pal.setColor(QPalette::Base, QColor(212, 208, 200));
   memo->setPalette(pal);
-  memo->setFixedHeight(memo->fontMetrics().height() * 5);
+  // The text keeps its own line breaks: the memo is as wide as its longest
+  // line and as tall as its lines, so nothing wraps a second time.
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int widest = 0;
+  const QStringList lines = memo->toPlainText().split('\n');
+  for (const QString& line : lines) widest = std::max(widest, memo->fontMetrics().horizontalAdvance(line));
+  const int margin = 2 * static_cast<int>(memo->document()->documentMargin()) + 4;
+  memo->setMinimumWidth(widest + margin);
+  memo->setFixedHeight(memo->fontMetrics().lineSpacing() * static_cast<int>(lines.size()) + margin);
   CbParameters = new QCheckBox("Parameters");
   CbStates = new QCheckBox("State Variables");
   CbParameters->setChecked(true);
@@ -67,7 +78,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
 
 void TDlgReload::Reload() {
   ModelData& md = s_.md;
-  if (s_.variant.species()) {
+  if (s_.variant.paramDialect == ParamDialect::Older) {
     ReloadSpecies();
     return;
   }
@@ -91,7 +102,8 @@ void TDlgReload::ReloadSpecies() {
   statearray stat = md.stat;
   paramarray par = md.par;
   const SpeciesParRead r = ReadSpeciesParamFile(s_.parFileName, md.ModelDef.numparams, par, stat,
-                                                md.ModelDef.numstates, md.ModelDef, d_);
+                                                md.ModelDef.numstates, md.ModelDef);
+  if (r == SpeciesParRead::Mismatch) d_.Error(kSpeciesVersionMismatch);
   if (r != SpeciesParRead::Read) return;  // nothing read: the tables stay
   const bool params = CbParameters->isChecked(), states = CbStates->isChecked();
   if (params && states) s_.ParamsChanged = false;

@@ -1,5 +1,6 @@
 #include "uidialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,12 @@ namespace nuv {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A box or dialog over `owner`: in front of it, and on top when it is.
+void BelongTo(QWidget* box, QWidget* owner) {
+  if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 QString StartFolder(const std::string& name) {
   if (name.empty()) return QDir::currentPath();
@@ -42,8 +49,16 @@ std::string UiDialogs::QtFilter(const std::string& filter) {
   return out.join(";;").toStdString();
 }
 
+QWidget* UiDialogs::Owner() const {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  return parent_;
+}
+
 Answer UiDialogs::Message(const std::string& text, MsgType type, MsgButtons buttons) {
-  QMessageBox box(parent_);
+  QWidget* owner = Owner();
+  QMessageBox box(owner);
+  BelongTo(&box, owner);
   switch (type) {
     case MsgType::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle("Warning"); break;
     case MsgType::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle("Error"); break;
@@ -75,7 +90,8 @@ Answer UiDialogs::Message(const std::string& text, MsgType type, MsgButtons butt
 
 bool UiDialogs::OpenFile(const FileDialogSetup& setup, std::string& name) {
   for (;;) {
-    QFileDialog d(parent_, Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
+    QFileDialog d(Owner(), Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
+    BelongTo(&d, Owner());
     d.setAcceptMode(QFileDialog::AcceptOpen);
     // A file that does not exist yet can be named only when the dialog offers
     // to create it.
@@ -95,7 +111,8 @@ bool UiDialogs::OpenFile(const FileDialogSetup& setup, std::string& name) {
 
 bool UiDialogs::SaveFile(const FileDialogSetup& setup, std::string& name) {
   for (;;) {
-    QFileDialog d(parent_, Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
+    QFileDialog d(Owner(), Q(setup.title), StartFolder(name), Q(QtFilter(setup.filter)));
+    BelongTo(&d, Owner());
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     // The overwrite question is asked through Message so that it is one of ours.
@@ -114,10 +131,13 @@ bool UiDialogs::SaveFile(const FileDialogSetup& setup, std::string& name) {
 
 bool UiDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                            std::string& value) {
-  bool ok = false;
-  const QString t =
-      QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-  if (ok) value = t.toStdString();
+  QInputDialog d(Owner());
+  BelongTo(&d, Owner());
+  d.setWindowTitle(Q(caption));
+  d.setLabelText(Q(prompt));
+  d.setTextValue(Q(value));
+  const bool ok = d.exec() == QDialog::Accepted;
+  if (ok) value = d.textValue().toStdString();
   return ok;
 }
 

@@ -43,6 +43,10 @@ class UiDialogs : public Dialogs {
   // Parent window of the boxes (the main window once it exists).
   void SetParent(QWidget* parent) { parent_ = parent; }
   QWidget* parent() const { return parent_; }
+  // The window a box or dialog shown now belongs to: the modal window in use
+  // (an editor, the error window), else the active window, else the parent.
+  // Boxes come up in front of it, and stay on top with it when it does.
+  QWidget* Owner() const;
 
   // "Text|*.a|All|*.*" -> "Text (*.a);;All (*.*)" for the toolkit's dialogs.
   static std::string QtFilter(const std::string& filter);

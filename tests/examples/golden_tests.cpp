@@ -9,16 +9,15 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tempfolder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 const std::string kExamples = NUV_EXAMPLES;
 
@@ -94,10 +93,8 @@ TEST_P(GoldenOutput, ReproducesTheStoredRun) {
   const auto exe = programs.find(g.program);
   if (exe == programs.end()) GTEST_SKIP() << g.program << " is not part of this build";
 
-  const fs::path dir = fs::temp_directory_path() /
-                       ("nuv_golden_" + std::to_string(::getpid()) + "_" + g.expected);
-  fs::create_directories(dir);
-  const std::string out = (dir / "run.out").string();
+  const nuv::testing::TempFolder dir;
+  const std::string out = dir.file("run.out");
   std::vector<std::string> argv{exe->second, "run"};
   for (const auto& a : g.args) {
     if (a == "OUT") argv.push_back(out);
@@ -109,7 +106,6 @@ TEST_P(GoldenOutput, ReproducesTheStoredRun) {
 
   const auto want = Lines(kExamples + "/" + g.expected);
   const auto got = Lines(out);
-  fs::remove_all(dir);
   ASSERT_GE(want.size(), 3u) << "expected output missing: " << g.expected;
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(got[0], want[0]);

@@ -9,8 +9,12 @@
 
 namespace nuv::testing {
 
+// Table capacities of the test model: those of the largest program.
+inline constexpr Capacities kTestCapacities{150, 75, 500, 500};
+
 class TestModel : public Model {
  public:
+  Capacities capacities() const override { return kTestCapacities; }
   // 2 drivers (temp, input), 3 states (P, S, A), 4 model processes, 5 parameters.
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;

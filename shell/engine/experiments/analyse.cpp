@@ -101,7 +101,9 @@ std::pair<double, double> Indices(const std::vector<std::vector<double>>& y, con
   for (size_t s : pick) {
     const double a = y[s][0], b = y[s][1], ab = y[s][2 + i];
     var += (a - mean) * (a - mean) + (b - mean) * (b - mean);
-    first += b * (ab - a);
+    // Centred on the mean: the same estimate, far less noise when the
+    // output's mean is large against its spread.
+    first += (b - mean) * (ab - a);
     total += (a - ab) * (a - ab);
   }
   var /= 2 * n;

@@ -39,12 +39,10 @@ class CollectingDialogs : public Dialogs {
   std::string text_;
 };
 
-class StopObserver : public RunObserver {
+class StopObserver : public RunReporter {
  public:
   explicit StopObserver(const std::function<bool()>& stop) : stop_(stop) {}
-  void Progress(Session& s, int) override {
-    if (stop_ && stop_()) s.CancelRun = true;
-  }
+  bool CancelRequested(Session&) override { return stop_ && stop_(); }
 
  private:
   const std::function<bool()>& stop_;
@@ -200,7 +198,7 @@ std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d) 
   const Columns cols = ChooseColumns(session, s.columns);
   std::vector<std::string> h{"run"};
   h.insert(h.end(), d.parameters.begin(), d.parameters.end());
-  if (s.program.variant.species()) h.push_back("seed");
+  if (s.program.variant.runLoop == RunLoop::Simple) h.push_back("seed");
   h.push_back("status");
   h.push_back("message");
   if (s.at.empty()) h.insert(h.end(), cols.names.begin(), cols.names.end());
@@ -283,7 +281,7 @@ class SummaryWriter {
 BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   BatchResult result;
   const std::vector<std::string> header = SummaryHeader(s, d);
-  const bool species = s.program.variant.species();
+  const bool species = s.program.variant.runLoop == RunLoop::Simple;
   std::error_code ec;
   fs::create_directories(fs::path(s.outdir) / (s.task >= 0 ? "parts" : ""), ec);
   if (s.keepOutputs) fs::create_directories(fs::path(s.outdir) / "runs", ec);

@@ -25,7 +25,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // The run's first and last output times, for the driver file's observed series.
 std::pair<double, double> RunSpan(const Session& s) {
-  const double first = s.variant.species() ? s.times.StartTime : s.times.StartTime - 1;
+  const double first = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
   return {first, s.times.StopTime};
 }
 

@@ -143,6 +143,9 @@ void TCalibrationPanel::RunClick() {
   if (!display_.dialogs().AskYesNo("Rerun model using current run options?")) return;
   // The reload and the run report their own failures; anything that still
   // escapes them is shown here, and the grid shows what the file now holds.
+  // The chart as it stands stays behind the new one as faint lines, so the
+  // change the new values make can be seen.
+  display_.KeepOverlay();
   if (display_.rerun) {
     try {
       display_.rerun();
@@ -150,9 +153,8 @@ void TCalibrationPanel::RunClick() {
       display_.dialogs().Error(e.what());
     }
   }
-  display_.LoadOutputFileShowingErrors();
-  // nuv2005d leaves the error window where it is after the rerun.
-  if (!display_.session().variant.nuv2005d() && display_.raiseErrorWindow)
+  if (display_.LoadOutputFileShowingErrors()) display_.UpdateChart();
+  if (display_.session().variant.calibrationRaisesErrorWindow && display_.raiseErrorWindow)
     display_.raiseErrorWindow();
 }
 

@@ -24,6 +24,8 @@
 #include "displaycalc.h"
 
 class QCustomPlot;
+class QCPItemText;
+class QCPPainter;
 class QTableView;
 class QListWidget;
 class QLabel;
@@ -37,6 +39,9 @@ class QMenuBar;
 class QMenu;
 class QAction;
 class QPrinter;
+class QPainter;
+class QPoint;
+class QRectF;
 class QWidget;
 
 namespace nuv {
@@ -122,6 +127,33 @@ class TDataForm : public QDialog {
   void PrintChart();             // "&Print"
   void NewFile();                // "&New File"
   void CloseDisplay();           // "Close &Display" and "&Close"
+  void ResetView();              // "&Full View" and a double click: back to the whole chart
+  void ExportChartClick();       // "E&xport Chart...": asks for a file and a size
+  void ExportSeriesClick();      // "Export Series as &CSV...": asks for a file
+  void ClearOverlay();           // "Clear &Overlay": drops the previous run's lines
+
+  // ---- Export (the menu items ask for the names; these write). ----
+  // The chart as a picture of w x h pixels; the file's extension chooses
+  // PNG, SVG or PDF. Throws with a message when the file cannot be written;
+  // an existing file is replaced only by a complete new one.
+  void ExportChart(const std::string& file, int w, int h);
+  // The X series and the plotted series as comma-separated values: a header
+  // of names, then one line per data row, numbers with a point.
+  void ExportSeriesCsv(const std::string& file) const;
+
+  // ---- Looking at the chart. ----
+  // The tooltip for a pointer position in the chart: the X series and the
+  // nearest plotted point's value within a few pixels, or empty.
+  std::string PointTip(const QPoint& pos) const;
+  // Keeps the shown series as faint lines of the previous run (the calibration
+  // panel's rerun calls it before the new output is loaded).
+  void KeepOverlay();
+  int OverlayCount() const;
+  // The grid's selected block as tab-separated text with the column names on
+  // the first line (Ctrl+C copies it).
+  std::string SelectedBlockText() const;
+  // The filter above the series list: only names containing the text show.
+  QLineEdit* SeriesFilter() const { return edFilter_; }
 
   // ---- Axis operations (used by the scale dialog and the chart update). ----
   void SetAxisLog(AxisMark a, bool log);
@@ -170,7 +202,14 @@ class TDataForm : public QDialog {
   void ApplyAxes();
   void RebuildPlotListFromSelection();
   void ApplyChart(const ChartResult& r);
-  void PrintChartLandscape();  // the multi-species program's printing
+  // Paints the chart at its on-screen proportions, as large as fits `target`.
+  void PaintChart(QCPPainter& painter, const QRectF& target);
+  void SizeGridColumns();
+  void ApplySeriesFilter() const;
+  void UpdateEmptyHint();
+  void RememberFullView();
+  void AxisDragged(AxisMark a);
+  bool eventFilter(QObject* o, QEvent* e) override;
 
   Session& s_;
   Dialogs& dlg_;
@@ -181,6 +220,9 @@ class TDataForm : public QDialog {
   AxisState xAxis_, yAxis_;
   ChartResult last_;
   int seriesColumns_ = 1;
+  // The axes as the last update or scale setting left them: the full view.
+  AxisState fullX_, fullY_;
+  bool applyingAxes_ = false;
 
   QMenuBar* menu_ = nullptr;
   QMenu* miChart_ = nullptr;
@@ -191,6 +233,8 @@ class TDataForm : public QDialog {
   QTableView* grid_ = nullptr;
   OutputTableModel* gridModel_ = nullptr;
   QListWidget* lbxSeries_ = nullptr;
+  QLineEdit* edFilter_ = nullptr;
+  QCPItemText* emptyHint_ = nullptr;
   QLabel* lblSeries_ = nullptr;
   QGroupBox* rgPlotAs_ = nullptr;
   QRadioButton* rbPlotAs_[3] = {};

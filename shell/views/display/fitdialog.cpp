@@ -260,7 +260,7 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     if (!req.csvFile.empty()) {
       obs = fit::ReadObservationCsv(req.csvFile, cols);
     } else {
-      const double from = s.variant.species() ? s.times.StartTime : s.times.StartTime - 1;
+      const double from = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
       obs = fit::ReadDriverObservations(s.drvFileName, base->md, DriverFormOf(s.variant), req.pairs, cols, from,
                                         s.times.StopTime, 0.0);
     }

@@ -1,11 +1,13 @@
 #include "paramlist.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "calibration.h"
 #include "dialogs.h"
@@ -22,7 +24,16 @@ QListWidget* MakeList(QWidget* parent) {
   lb->setUniformItemSizes(true);
   lb->setSelectionMode(QAbstractItemView::SingleSelection);
   lb->setGridSize(QSize(160, lb->fontMetrics().height() + 4));  // three columns
+  lb->setMinimumHeight(8 * (lb->fontMetrics().height() + 4));
   return lb;
+}
+
+// Three columns as wide as the longest item (at least 160 pixels each).
+void FitColumns(QListWidget* lb) {
+  int widest = 0;
+  for (int i = 0; i < lb->count(); ++i)
+    widest = std::max(widest, lb->fontMetrics().horizontalAdvance(lb->item(i)->text()));
+  lb->setGridSize(QSize(std::max(160, widest + 16), lb->fontMetrics().height() + 4));
 }
 }  // namespace
 
@@ -39,6 +50,10 @@ TFmParamList::TFmParamList(TCalibrationPanel& panel, Dialogs& dialogs, QWidget* 
   lbxNames_ = MakeList(this);
   lists->addWidget(lbxSymbols_);
   lists->addWidget(lbxNames_);
+  edFilter_ = new QLineEdit(this);
+  edFilter_->setPlaceholderText("Filter parameters");
+  edFilter_->setClearButtonEnabled(true);
+  root->addWidget(edFilter_);
   root->addLayout(lists, 1);
   rbSymbols_ = new QRadioButton("Show parameter symbols", this);
   rbNames_ = new QRadioButton("Show parameter names", this);
@@ -54,6 +69,7 @@ TFmParamList::TFmParamList(TCalibrationPanel& panel, Dialogs& dialogs, QWidget* 
   buttons->addWidget(btnCancel_);
   root->addLayout(buttons);
 
+  connect(edFilter_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
   connect(rbSymbols_, &QRadioButton::toggled, this, [this](bool on) { ShowSymbols(on); });
   connect(btnSelect_, &QPushButton::clicked, this, [this] { SelectClick(); });
   connect(btnCancel_, &QPushButton::clicked, this, [this] { reject(); });
@@ -70,14 +86,38 @@ void TFmParamList::Fill(const ModelData& md) {
     lbxSymbols_->addItem(QString::fromStdString(md.par[k].symbol));
     lbxNames_->addItem(QString::fromStdString(md.par[k].name));
   }
+  FitColumns(lbxSymbols_);
+  FitColumns(lbxNames_);
   SelectIndex(0);
+  ApplyFilter();
   ShowSymbols(rbSymbols_->isChecked());
 }
 
 void TFmParamList::ShowSymbols(bool symbols) {
-  lbxSymbols_->setVisible(symbols);
-  lbxNames_->setVisible(!symbols);
+  // The stacked layout shows one list at the full size of the other.
   lists_->setCurrentWidget(symbols ? lbxSymbols_ : lbxNames_);
+  if (QListWidgetItem* it = lists_->currentWidget() == lbxSymbols_ ? lbxSymbols_->currentItem()
+                                                                  : lbxNames_->currentItem())
+    static_cast<QListWidget*>(lists_->currentWidget())->scrollToItem(it);
+}
+
+void TFmParamList::ApplyFilter() {
+  // A parameter shows when its symbol or its name holds the text; the
+  // selection moves to the first one shown when it was filtered away.
+  const QString text = edFilter_->text();
+  int first = -1;
+  for (int i = 0; i < lbxSymbols_->count(); ++i) {
+    const bool show = lbxSymbols_->item(i)->text().contains(text, Qt::CaseInsensitive) ||
+                      lbxNames_->item(i)->text().contains(text, Qt::CaseInsensitive);
+    lbxSymbols_->item(i)->setHidden(!show);
+    lbxNames_->item(i)->setHidden(!show);
+    if (show && first < 0) first = i;
+  }
+  const int cur = lbxSymbols_->currentRow();
+  if (first >= 0 && (cur < 0 || lbxSymbols_->item(cur)->isHidden())) {
+    lbxSymbols_->setCurrentRow(first);
+    SelectIndex(first);
+  }
 }
 
 void TFmParamList::SelectIndex(int i) {
@@ -91,7 +131,7 @@ void TFmParamList::SelectIndex(int i) {
 
 void TFmParamList::SelectClick() {
   const int i = lbxSymbols_->currentRow();
-  if (i < 0) return;
+  if (i < 0 || lbxSymbols_->item(i)->isHidden()) return;
   const std::string s = lbxSymbols_->item(i)->text().toStdString();
   if (TargetSlot < 1 || TargetSlot > TCalibrationPanel::kSlots) {
     dlg_.Message("There`s a problem with the selection of a parameter", MsgType::Information,

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QPushButton;
@@ -37,13 +38,18 @@ class TFmParamList : public QDialog {
   QListWidget* NameList() const { return lbxNames_; }
   QRadioButton* SymbolsRadio() const { return rbSymbols_; }
   QRadioButton* NamesRadio() const { return rbNames_; }
+  // The filter above the lists: only parameters whose symbol or name holds it show.
+  QLineEdit* Filter() const { return edFilter_; }
 
  private:
+  void ApplyFilter();
+
   TCalibrationPanel& panel_;
   Dialogs& dlg_;
   QStackedLayout* lists_ = nullptr;
   QListWidget* lbxSymbols_ = nullptr;
   QListWidget* lbxNames_ = nullptr;
+  QLineEdit* edFilter_ = nullptr;
   QRadioButton* rbSymbols_ = nullptr;
   QRadioButton* rbNames_ = nullptr;
   QPushButton* btnSelect_ = nullptr;

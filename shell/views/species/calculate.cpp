@@ -15,23 +15,13 @@
 
 namespace nuv {
 
-namespace {
-Calibrator& Registered() {
-  static Calibrator c;
-  return c;
-}
-}  // namespace
-
-void SetSpeciesCalibrator(Calibrator c) { Registered() = std::move(c); }
-const Calibrator& SpeciesCalibrator() { return Registered(); }
-
 void ReadDriversAt(Session& s, paramarray& drive, double time) {
   const int nd = s.md.ModelDef.numdrivers;
   DriverFile& df = s.drivers;
   // The reader only moves forward: start from the file's first row, so that an
   // earlier time than the last one read is found again.
   df.ResetReader();
-  df.Open(s.drvFileName, nd, drive, s.md.ModelDef, false, *s.dialogs);
+  s.OpenDriverFile(df, drive, *s.dialogs);
   try {
     df.GetDrivers(drive, nd, time);
   } catch (...) {
@@ -44,7 +34,7 @@ void ReadDriversAt(Session& s, paramarray& drive, double time) {
 }
 
 TFmCalculate::TFmCalculate(Session& s, UiDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), calibrate(SpeciesCalibrator()), s_(s), d_(dialogs) {
+    : QDialog(parent), calibrate(s.program.calibrate), s_(s), d_(dialogs) {
   setObjectName("FmCalculate");
   setWindowTitle("Calibrate");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -102,7 +92,7 @@ void TFmCalculate::SetStatus(const char* text) {
 }
 
 void TFmCalculate::BtnYesClick() {
-  SetStatus(kCalibratingStatus);
+  SetStatus(kStatusCalibrating);
   Session& s = s_;
   bool driversRead = false;
   const DriverSetter setDrivers = [&s, &driversRead](paramarray& drive, double time) {
@@ -117,14 +107,14 @@ void TFmCalculate::BtnYesClick() {
     if (calibrated) calibrated();
   };
   try {
-    if (!calibrate) throw Exception("This model cannot be calibrated.");
-    last_ = calibrate(s_, s_.times.PresentTime, setDrivers);
+    if (!calibrate) throw Exception(kCannotCalibrate);
+    calibrate(*s_.model, s_.md, s_.times.PresentTime, setDrivers);
   } catch (const std::exception& e) {
     if (driversRead) changed();
     d_.Error(e.what());
     return;
   }
-  SetStatus(kCalibrationCompleteStatus);
+  SetStatus(kStatusCalibrationComplete);
   changed();
 }
 

@@ -1,12 +1,14 @@
-// The calibrate dialog: sets every species' qmin, gC and gN and the shared
-// betaNe, alphaN and psi so that the model is at steady state at the present
-// time, after the user confirms.
+// The calibrate dialog: calibrates the model at the present time through the
+// calibration the program offers (for the multi-species model every species'
+// qmin, gC and gN and the shared betaNe, alphaN and psi, so that the model is
+// at steady state), after the user confirms.
 #pragma once
 
 #include <QDialog>
 #include <functional>
 
-#include "equations.h"
+#include "stypes.h"
+#include "variant.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -21,16 +23,9 @@ class UiDialogs;
 inline constexpr const char* kCalibrateQuestion =
     "Are you sure you want to calibrate the model now? \nDoing so will modify the parameter values.";
 
-// The calibration on a session: the drivers are read for the present time
-// through `setDrivers`, then the model's parameters are set.
-using Calibrator =
-    std::function<SpeciesCalibration(Session&, double presentTime, const DriverSetter& setDrivers)>;
-
-// The calibration the dialogs start with. The multi-species program links the
-// calibrator of its model (speciescalibrator.cpp), which sets it as the
-// program starts; the other programs carry neither the model nor a calibrator.
-void SetSpeciesCalibrator(Calibrator c);
-const Calibrator& SpeciesCalibrator();
+inline constexpr const char* kStatusCalibrating = "Calibrating";
+inline constexpr const char* kStatusCalibrationComplete = "Calibration Complete";
+inline constexpr const char* kCannotCalibrate = "This model cannot be calibrated.";
 
 // Reads the driver file for one time: opens it, sets the driver table, closes it.
 void ReadDriversAt(Session& s, paramarray& drive, double time);
@@ -54,11 +49,9 @@ class TFmCalculate : public QDialog {
   // Called after every calibration that may have changed parameters: the last
   // output no longer matches them, so the main window disables Chart and Table.
   std::function<void()> calibrated;
-  // The calibration itself; SpeciesCalibrator() at creation.
-  Calibrator calibrate;
-
-  // What the last completed calibration stored.
-  const SpeciesCalibration& last() const { return last_; }
+  // The calibration itself: the program's at creation; empty when its model
+  // offers none.
+  Calibration calibrate;
 
   QPlainTextEdit* memo;
   QPushButton *BtnYes, *BtnCancel, *BtnOK;
@@ -70,7 +63,6 @@ class TFmCalculate : public QDialog {
 
   Session& s_;
   UiDialogs& d_;
-  SpeciesCalibration last_;
 };
 
 }  // namespace nuv

@@ -121,14 +121,13 @@ TEST_F(Nuv2005dDefinition, DerivedProcesses) {
   }
 }
 
-// The first-parameter function places every parameter where the equations
-// read it, and the parameters follow their processes in table order.
+// Every parameter sits where the equations read it, and the parameters follow
+// their processes in table order.
 TEST_F(Nuv2005dDefinition, ParameterPositions) {
   EXPECT_EQ(md.ParCount(64), 0);
   EXPECT_EQ(md.ParCount(65), 0);
   EXPECT_EQ(md.ParCount(66), 1);
   EXPECT_EQ(md.ParCount(147), 92);
-  for (int n = 64; n <= 146; ++n) EXPECT_EQ(FirstParameter(n), md.ParCount(n)) << n;
 
   struct ParamRow {
     int position;  // 1-based

@@ -3,11 +3,8 @@
 // carbon and nitrogen balances of the pools.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,26 +13,12 @@
 #include "outputfile.h"
 #include "runcontroller.h"
 #include "session.h"
+#include "tempfolder.h"
 
 namespace nuv::nuv2005d {
 namespace {
 
 const std::string kExamples = NUV2005D_EXAMPLES;
-
-class TempFolder {
- public:
-  TempFolder() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("nuv2005d_run_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 ProgramInfo Program() {
   return ProgramInfo{"nuv2005d", "test", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }};
@@ -76,7 +59,7 @@ class Nuv2005dExampleRun : public ::testing::Test {
     return rows;
   }
 
-  TempFolder dir;
+  nuv::testing::TempFolder dir;
   std::unique_ptr<Session> s;
 };
 

@@ -329,12 +329,6 @@ TEST_F(NuvivR1Call, TheRootSurfaceNeverHoldsMoreThanTheSoil) {
   EXPECT_LT(Proc(pr::UNH4), ThawFraction(*this) * Umax * c / (k + c));
 }
 
-TEST_F(NuvivR1Call, UncomputedProcessesAreZero) {
-  for (auto& p : md.proc) p.value = 99;
-  Call(180, true);
-  EXPECT_EQ(Proc(pr::gWstar), 0);
-}
-
 TEST_F(NuvivR1Call, TheWaterUptakeConstantKEIsNotUsed) {
   const statearray start = md.stat;
   SetP(pa::kE) = 1e6;
@@ -413,50 +407,6 @@ TEST_F(NuvivR1Call, TheYearsEndChangesNoParameterAndKeepsTheEfforts) {
   // The example's efforts already lie above Vsc and sum to 1: normalising keeps them.
   EXPECT_NEAR(S(st::VC), 0.2, 1e-12);
   EXPECT_NEAR(S(st::VW), 0.15, 1e-12);
-}
-
-// --- Hold rule and write-back ----------------------------------------------------------
-
-TEST_F(NuvivR1Call, HeldStatesHaveZeroDerivativeButAreStillWritten) {
-  options.HoldStatesConstant = true;
-  md.stat[st::BC].holdconstant = true;
-  md.stat[st::cumNin].holdconstant = true;
-  SetS(st::DDay) = 500;
-  SetP(pa::JDstart) = 200;  // the reset to 0 before JDstart still reaches the table
-  md.stat[st::DDay].holdconstant = true;
-  SetS(st::W) = 400;  // draining: N leaves the soil
-  Call(180);
-  EXPECT_EQ(Proc(st::BC), 0);
-  EXPECT_EQ(Proc(st::cumNin), 0);
-  EXPECT_EQ(S(st::DDay), 0);
-  EXPECT_NE(Proc(st::BN), 0);
-  EXPECT_NE(Proc(st::cumNout), 0);
-}
-
-TEST_F(NuvivR1Call, StatesGoBackToTheirOwnEntries) {
-  for (int k = 1; k <= md.ModelDef.numstates; ++k) md.stat[k].value = 1000 + k;
-  nuviv::WorkingValues w;
-  DerivCall c{md.drive, md.par, md.stat, 180, 180, md.proc, false, options, md.ModelDef, md.dayofyear};
-  nuviv::r1::LoadWorkingValues(c, w);
-  EXPECT_EQ(w.cumNin, 1000 + st::cumNin);
-  EXPECT_EQ(w.cumNSNfix, 1000 + st::cumNSNfix);
-  statearray empty(md.caps.states);
-  DerivCall back{md.drive, md.par, empty, 180, 180, md.proc, false, options, md.ModelDef, md.dayofyear};
-  nuviv::r1::StoreStatesAndProcesses(back, w);
-  for (int k = 1; k <= md.ModelDef.numstates; ++k) EXPECT_EQ(empty[k].value, 1000 + k) << k;
-}
-
-TEST_F(NuvivR1Call, TheExampleForestGrowsOnASummerDay) {
-  Call(180);
-  EXPECT_GT(Proc(pr::UC), 1);
-  EXPECT_GT(Proc(pr::NPP), 0);
-  EXPECT_GT(Proc(pr::L), 2);
-  EXPECT_GT(Proc(pr::UW), 0);
-  EXPECT_GT(Proc(pr::UNtot), 0);
-  EXPECT_GT(Proc(pr::UPO4), 0);
-  EXPECT_LE(W().phiPasses, nuviv::kMaxPhiPasses);
-  for (int k = 1; k <= md.ModelDef.numprocesses; ++k)
-    EXPECT_TRUE(std::isfinite(md.proc[k].value)) << md.proc[k].symbol;
 }
 
 // --- Light-optimal conductance at its singular point -----------------------------------

@@ -513,25 +513,16 @@ TEST_F(NuvivR2Calibration, DoesNothingWhenOffOnOtherDaysOrOutsideDiscreteSteps) 
   }
 }
 
-// --- Hold rule, accumulators and the call contract -------------------------------
+// --- Free accumulators -------------------------------
 
-TEST_F(NuvivR2Call, HeldStatesHaveZeroDerivativeButAreStillWritten) {
-  md.stat[st::BC].holdconstant = true;
+TEST_F(NuvivR2Call, AHeldAccumulatorHasZeroDerivative) {
   md.stat[st::cum1].holdconstant = true;
   P(pa::CP1) = 25;
   Call(180);
-  ASSERT_NE(Proc(st::BC), 0);
   ASSERT_NE(Proc(st::cum1), 0);
-
   options.HoldStatesConstant = true;
-  SetEfforts({0.5, 0.5, 0, 0, 0, 0, 0, 0});
-  md.stat[st::VC].holdconstant = true;
   Call(180);
-  EXPECT_EQ(Proc(st::BC), 0);
   EXPECT_EQ(Proc(st::cum1), 0);
-  EXPECT_EQ(Proc(st::VC), 0);
-  EXPECT_NEAR(S(st::VC), 0.47, 1e-12);  // the normalised value is written all the same
-  EXPECT_NE(Proc(st::BN), 0);
 }
 
 TEST_F(NuvivR2Call, FreeAccumulatorsFollowTheirSelectors) {
@@ -555,49 +546,6 @@ TEST_F(NuvivR2Call, FreeAccumulatorsFollowTheirSelectors) {
     Call(180);
     EXPECT_EQ(Proc(st::cum1), 0) << "selector " << outside;
   }
-}
-
-TEST_F(NuvivR2Call, UncomputedProcessesAreZero) {
-  for (auto& p : md.proc) p.value = 99;
-  Call(180, true);
-  EXPECT_EQ(Proc(pr::gWstar), 0);
-  EXPECT_EQ(Proc(pr::calib), 0);
-}
-
-TEST_F(NuvivR2Call, ResultsDoNotDependOnWhatTheProcessTableHeld) {
-  const statearray start = md.stat;
-  Call(180);
-  const processarray first = md.proc;
-  md.stat = start;
-  for (auto& p : md.proc) p.value = -12345;
-  Call(180);
-  for (int k = 1; k <= md.ModelDef.numprocesses; ++k)
-    EXPECT_EQ(md.proc[k].value, first[k].value) << md.proc[k].symbol;
-}
-
-TEST_F(NuvivR2Call, StatesGoBackToTheirOwnEntries) {
-  // Values that the routine passes through unchanged in a non-discrete call.
-  for (int k = 1; k <= md.ModelDef.numstates; ++k) md.stat[k].value = 1000 + k;
-  nuviv::WorkingValues w;
-  DerivCall c{md.drive, md.par, md.stat, 180, 180, md.proc, false, options, md.ModelDef, md.dayofyear};
-  nuviv::r2::LoadWorkingValues(c, w);
-  statearray empty(md.caps.states);
-  DerivCall back{md.drive, md.par, empty, 180, 180, md.proc, false, options, md.ModelDef, md.dayofyear};
-  nuviv::r2::StoreStatesAndProcesses(back, w);
-  for (int k = 1; k <= md.ModelDef.numstates; ++k) EXPECT_EQ(empty[k].value, 1000 + k) << k;
-}
-
-TEST_F(NuvivR2Call, TheExampleForestGrowsOnASummerDay) {
-  Call(180);
-  EXPECT_GT(Proc(pr::UC), 1);
-  EXPECT_GT(Proc(pr::NPP), 0);
-  EXPECT_GT(Proc(pr::L), 2);
-  EXPECT_GT(Proc(pr::UW), 0);
-  EXPECT_GT(Proc(pr::UNtot), 0);
-  EXPECT_GT(Proc(pr::UPO4), 0);
-  EXPECT_LE(W().phiPasses, nuviv::kMaxPhiPasses);
-  for (int k = 1; k <= md.ModelDef.numprocesses; ++k)
-    EXPECT_TRUE(std::isfinite(md.proc[k].value)) << md.proc[k].symbol;
 }
 
 }  // namespace

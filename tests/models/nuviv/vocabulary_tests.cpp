@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nuviv.h"
 #include "stypes.h"
 #include "vocabulary_r1.h"
 #include "vocabulary_r2.h"

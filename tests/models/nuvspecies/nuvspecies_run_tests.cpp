@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,12 +10,11 @@
 #include "cli.h"
 #include "equations.h"
 #include "session.h"
+#include "tempfolder.h"
 #include "variant.h"
 
 namespace nuv {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kExamples = NUV_SPECIES_EXAMPLES;
 
@@ -26,13 +24,6 @@ ProgramInfo SpeciesProgram() {
 
 class SpeciesRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("nuvspecies_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the program; returns the exit status.
   int Run(const std::string& par, const std::string& out, int species, int stop, const std::string& seed) {
     std::vector<std::string> args = {"run",       kExamples + "/" + par, kExamples + "/species.drr",
@@ -44,7 +35,7 @@ class SpeciesRun : public ::testing::Test {
     messages_ = e.str();
     return rc;
   }
-  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Out(const std::string& name) const { return dir_.file(name); }
 
   static std::string Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -68,7 +59,7 @@ class SpeciesRun : public ::testing::Test {
     return rows;
   }
 
-  fs::path dir_;
+  nuv::testing::TempFolder dir_;
   std::string messages_;
 };
 

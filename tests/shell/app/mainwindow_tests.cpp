@@ -1,6 +1,9 @@
 // The main window: the refresh rule, the file choices with their prompts,
 // runs with progress, cancel and failure, exit, and the nuv2005d difference.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,14 +12,18 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
-#include "frontend.h"
-#ifdef NUV_HAVE_DISPLAY
+#include "cli.h"
 #include "display.h"
-#endif
+#include "nuvmain.h"
 #include "note.h"
 #include "guitest.h"
 #include "options.h"
@@ -39,7 +46,7 @@ class MainWindowTest : public SessionTest {
                                     "1, 10, 1\n"
                                     "100000, 10, 1\n";
   }
-  void Type(QLineEdit* e, const char* text, void (TFmShellMain::*leave)()) {
+  void Type(QLineEdit* e, const char* text, void (TFmNuvMain::*leave)()) {
     e->setText(text);
     e->setModified(true);
     (w.*leave)();
@@ -48,8 +55,25 @@ class MainWindowTest : public SessionTest {
     WriteFiles();
     w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
   }
+  // Waits (at most ten seconds) until `flag` is set by the other thread.
+  static void WaitFor(const std::atomic<bool>& flag) {
+    const QDeadlineTimer deadline(10'000);
+    while (!flag && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Presses the progress window's Cancel while the run waits at `time`, so the
+  // answer is known before the run goes on.
+  void CancelAtTime(double time) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    model->hook = [answered, time](DerivCall& c) {
+      if (c.time >= time) WaitFor(*answered);
+    };
+    QTimer::singleShot(0, [this, answered] {
+      w.FmProgress->BtnCancel->click();
+      *answered = true;
+    });
+  }
 
-  TFmShellMain w;
+  TFmNuvMain w;
 };
 
 TEST_F(MainWindowTest, StartsWithTheModelsTitleAndRunDisabled) {
@@ -72,19 +96,19 @@ TEST_F(MainWindowTest, StartsWithTheModelsTitleAndRunDisabled) {
 
 TEST_F(MainWindowTest, RunIsEnabledOnceFilesAndTimesAllowAndStaysEnabled) {
   WriteFiles();
-  Type(w.EdStopTime, "1", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "1", &TFmNuvMain::EdStopTimeExit);
   w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
   EXPECT_FALSE(w.BtnRun->isEnabled());  // stop not after start
   EXPECT_TRUE(w.MISave->isEnabled());
-  Type(w.EdStopTime, "5", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5", &TFmNuvMain::EdStopTimeExit);
   EXPECT_EQ(session.times.StopTime, 5);
   EXPECT_TRUE(session.ReadyToRun);
   EXPECT_TRUE(w.BtnRun->isEnabled());
-  Type(w.EdStopTime, "0", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "0", &TFmNuvMain::EdStopTimeExit);
   EXPECT_FALSE(session.ReadyToRun);
   EXPECT_TRUE(w.BtnRun->isEnabled());
   // An emptied box leaves its time alone.
-  Type(w.EdStartTime, "", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "", &TFmNuvMain::EdStartTimeExit);
   EXPECT_EQ(session.times.StartTime, 1);
 }
 
@@ -134,7 +158,9 @@ TEST_F(MainWindowTest, ParameterFileChoices) {
   ASSERT_EQ(dialogs.messages.size(), 2u);  // the replace question, then the error
   EXPECT_EQ(dialogs.messages[1].type, MsgType::Error);
   EXPECT_EQ(dialogs.messages[1].text,
-            "The parameter file selected is not compatible with this model. No parameters read.");
+            "The parameter file selected is not compatible with this model. No parameters read.\n" +
+                Path("other.par") + " is for model 'Another model'; this program expects model "
+                "'TestModel' version '1.0.0'.");
 }
 
 TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {
@@ -153,37 +179,68 @@ TEST_F(MainWindowTest, AMissingDriverFileIsCreatedWithZeroDrivers) {
   EXPECT_TRUE(session.outFileName.empty());
 }
 
-TEST_F(MainWindowTest, ARunShowsProgressDisablesTheWindowAndEndsWithThePresentTime) {
+TEST_F(MainWindowTest, ARunWorksOnItsOwnThreadWhileTheWindowKeepsGoing) {
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
-  bool seen = false;
-  model->hook = [&](DerivCall&) {
-    if (seen || !w.running() || !w.FmProgress->isVisible()) return;
-    seen = true;
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  // The run waits at time 5 until the window's thread has looked at the
+  // windows: a run on the window's own thread would never let it.
+  std::atomic<bool> waiting{false}, probed{false};
+  std::thread::id runThread;
+  model->hook = [&](DerivCall& c) {
+    runThread = std::this_thread::get_id();
+    if (c.time < 5 || probed) return;
+    waiting = true;
+    WaitFor(probed);
+  };
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!waiting || probed) return;
+    EXPECT_TRUE(w.running());
     EXPECT_FALSE(w.isEnabled());
+    EXPECT_TRUE(w.FmProgress->isVisible());
     EXPECT_EQ(w.FmProgress->windowTitle(), "TestModel run progress");
     EXPECT_EQ(w.FmProgress->LblStart->text(), "1");
     EXPECT_EQ(w.FmProgress->LblStop->text(), "10");
-  };
+    probed = true;
+  });
+  probe.start(1);
   w.BtnRunClick();
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(probed);
+  EXPECT_NE(runThread, std::this_thread::get_id());
   EXPECT_TRUE(w.isEnabled());
   EXPECT_FALSE(w.FmProgress->isVisible());
   EXPECT_EQ(w.FmProgress->bar->value(), 100);
   EXPECT_EQ(w.EdPresentTime->text(), "11");
   EXPECT_TRUE(session.OutputAvailable);
-  EXPECT_EQ(w.MIChart->isEnabled(), w.hasDisplay());
+  EXPECT_TRUE(w.MIChart->isEnabled());
   EXPECT_TRUE(dialogs.messages.empty());
   // Changing the start time makes the output unavailable again.
-  Type(w.EdStartTime, "2", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "2", &TFmNuvMain::EdStartTimeExit);
   EXPECT_FALSE(w.MIChart->isEnabled());
   EXPECT_EQ(w.EdPresentTime->text(), "0");
 }
 
-TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
-  if (!w.hasDisplay()) GTEST_SKIP() << "built without the output display";
+TEST_F(MainWindowTest, AWindowRunWritesWhatTheCommandLineWrites) {
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "40", &TFmNuvMain::EdStopTimeExit);
+  session.options.current.TimeStep = 0.5;
+  session.options.current.OutputTimeStep = 2;
+  w.BtnRunClick();
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts()[0];
+  std::ostringstream out, err;
+  const int status = RunCommandLine({"run", Path("p.par"), Path("d.drr"), Path("cli.out"),
+                                     "--start", "1", "--stop", "40", "--time-step", "0.5",
+                                     "--output-step", "2", "--quiet"},
+                                    TestProgram(NewestVariant(), nullptr), out, err);
+  ASSERT_EQ(status, 0) << err.str();
+  const std::string window = ReadAll(Path("o.out"));
+  EXPECT_GT(std::count(window.begin(), window.end(), '\n'), 20);
+  EXPECT_EQ(window, ReadAll(Path("cli.out")));
+}
+
+TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   w.MIAutoChart->trigger();
   ASSERT_TRUE(w.MIAutoChart->isChecked());
   QWidget* shown = nullptr;
@@ -192,16 +249,14 @@ TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
     if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Accepted);
   });
   w.BtnRunClick();
-#ifdef NUV_HAVE_DISPLAY
   EXPECT_EQ(shown, static_cast<QWidget*>(w.FmDisplay));
-#endif
   EXPECT_TRUE(w.MIChart->isEnabled());
   EXPECT_TRUE(w.MITable->isEnabled());
 
   // A cancelled run does not open it.
-  Type(w.EdStopTime, "5000", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5000", &TFmNuvMain::EdStopTimeExit);
   dialogs.answers = {Answer::Yes};
-  QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
+  CancelAtTime(3);
   w.BtnRunClick();
   EXPECT_LT(session.times.RunTime, 5000);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -209,7 +264,7 @@ TEST_F(MainWindowTest, AutoChartOpensTheChartAfterARunButNotAfterACancel) {
 
 TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
   ReadyFiles();
-  Type(w.EdStopTime, "5000", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "5000", &TFmNuvMain::EdStopTimeExit);
   struct {
     Answer answer;
     bool stops;
@@ -217,7 +272,7 @@ TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
   for (const auto& c : cases) {
     dialogs.clear();
     dialogs.answers = {c.answer};
-    QTimer::singleShot(0, [this] { w.FmProgress->BtnCancel->click(); });
+    CancelAtTime(3);
     w.BtnRunClick();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Do you want to abort this run?");
@@ -227,13 +282,19 @@ TEST_F(MainWindowTest, CancelAsksAndStopsTheRunAfterTheStep) {
     EXPECT_FALSE(session.CancelRun);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.FmProgress->isVisible());
-    Type(w.EdStartTime, "1", &TFmShellMain::EdStartTimeExit);
+    Type(w.EdStartTime, "1", &TFmNuvMain::EdStartTimeExit);
   }
+  // Cancel pressed once a run is over stops nothing later.
+  model->hook = nullptr;
+  w.AbortRun();
+  Type(w.EdStopTime, "20", &TFmNuvMain::EdStopTimeExit);
+  w.BtnRunClick();
+  EXPECT_EQ(session.times.RunTime, 21);
 }
 
 TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
   ReadyFiles();
-  Type(w.EdStopTime, "10", &TFmShellMain::EdStopTimeExit);
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   model->hook = [](DerivCall& c) {
     if (c.time >= 3) {
       volatile double zero = 0;
@@ -249,7 +310,7 @@ TEST_F(MainWindowTest, AFailedRunEndsAndIsShownInTheErrorWindow) {
     w.FmTrouble->accept();
   });
   w.BtnRunClick();
-  EXPECT_EQ(shown, "Invalid floating point operation");
+  EXPECT_EQ(shown, "Invalid floating point operation at time 2 (process 'Growth')");
   EXPECT_TRUE(enabledWhenShown);
   EXPECT_TRUE(w.FmTrouble->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(session.OutputAvailable);
@@ -269,6 +330,58 @@ TEST_F(MainWindowTest, AFailureInTheStartStepsStillEndsTheRun) {
   EXPECT_TRUE(w.isEnabled());
   EXPECT_FALSE(w.FmProgress->isVisible());
   EXPECT_FALSE(w.running());
+}
+
+TEST_F(MainWindowTest, ARunThatFailedBeforeWritingLeavesNothingToShow) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  w.MIAutoChart->trigger();
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("no such folder/o.out"));
+  // An earlier run's output was available: the failed run takes it away.
+  session.OutputAvailable = true;
+  std::vector<QWidget*> shown;
+  WhenModal([&](QWidget* m) {
+    shown.push_back(m);
+    w.FmTrouble->accept();
+  });
+  w.BtnRunClick();
+  EXPECT_EQ(shown, std::vector<QWidget*>{w.FmTrouble});
+  EXPECT_FALSE(w.FmTrouble->errorMemo->toPlainText().isEmpty());
+  EXPECT_FALSE(session.OutputAvailable);
+  EXPECT_FALSE(w.MIChart->isEnabled());
+  EXPECT_FALSE(w.MITable->isEnabled());
+  EXPECT_FALSE(w.FmDisplay->isVisible());
+  // A failure after rows were written keeps them to look at.
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o.out"));
+  model->hook = [](DerivCall& c) {
+    if (c.time >= 3) throw ERunTimeError("fails at 3");
+  };
+  CloseModal();  // the error window
+  CloseModal();  // the chart opened by AutoChart
+  w.BtnRunClick();
+  EXPECT_TRUE(session.OutputAvailable);
+  EXPECT_TRUE(w.MIChart->isEnabled());
+}
+
+TEST_F(MainWindowTest, AStopTimeBeforeTheStartTimeIsRefused) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  ASSERT_TRUE(w.BtnRun->isEnabled());
+  Type(w.EdStartTime, "20", &TFmNuvMain::EdStartTimeExit);
+  ASSERT_TRUE(w.BtnRun->isEnabled());  // once enabled, Run stays enabled
+  w.BtnRunClick();
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{
+                                 "Stop Time 10 is before Start Time 20. Please enter a later Stop Time."});
+  EXPECT_EQ(dialogs.messages[0].type, MsgType::Error);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("o.out"))));
+  EXPECT_FALSE(session.OutputAvailable);
+  EXPECT_TRUE(w.isEnabled());
+  // A stop time equal to the start time makes a run of one time unit.
+  dialogs.clear();
+  Type(w.EdStopTime, "20", &TFmNuvMain::EdStopTimeExit);
+  w.BtnRunClick();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(session.OutputAvailable);
 }
 
 TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
@@ -296,6 +409,88 @@ TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(session.parFileName, Path("saved.par"));
   EXPECT_NE(ReadAll(Path("saved.par")), before);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowAsksAsExitDoes) {
+  ReadyFiles();
+  QSignalSpy closed(&w, &TFmShellMain::closed);
+  w.show();
+  session.ParamsChanged = true;
+  session.md.par[1].value = 0.75;
+  // The title bar's close button and Alt+F4 both send the window a close request.
+  dialogs.answers = {Answer::Cancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Save parameter file before exiting?"});
+  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_TRUE(w.isVisible());
+  // Yes, then Cancel in the save dialog: stays.
+  dialogs.answers = {Answer::Yes};
+  EXPECT_FALSE(w.close());
+  // A save that fails keeps the window and the edits.
+  dialogs.clear();
+  dialogs.answers = {Answer::Yes};
+  dialogs.fileAnswers = {Path("no such folder/p.par")};
+  EXPECT_FALSE(w.close());
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].type, MsgType::Error);
+  EXPECT_EQ(closed.count(), 0);
+  // Yes with a name writes and closes.
+  dialogs.answers = {Answer::Yes};
+  dialogs.fileAnswers = {Path("saved.par")};
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_NE(ReadAll(Path("saved.par")).find("7.5"), std::string::npos);
+  // Nothing changed: closes without asking.
+  session.ParamsChanged = false;
+  w.show();
+  dialogs.clear();
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, RecentFilesAreOfferedInTheFilesMenuAndKeptBetweenSessions) {
+  QSettings settings("NUV", "testprog");
+  settings.clear();
+  // Never the user's own settings.
+  ASSERT_FALSE(settings.fileName().startsWith(QDir::homePath())) << settings.fileName().toStdString();
+  auto entries = [](TFmShellMain& win) {
+    win.FillRecentMenu();
+    std::vector<std::string> e;
+    for (QAction* a : win.MIRecent->actions())
+      if (!a->isSeparator()) e.push_back(a->data().toString().toStdString());
+    return e;
+  };
+  WriteFiles();
+  // Ten output files chosen: the last eight, newest first; choosing one again
+  // moves it to the top.
+  for (int i = 1; i <= 10; ++i) w.ChooseFiles("", "", Path("o" + std::to_string(i) + ".out"));
+  w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o5.out"));
+  std::vector<std::string> expected = {Path("p.par"), Path("d.drr"), Path("o5.out")};
+  for (int i : {10, 9, 8, 7, 6, 4, 3}) expected.push_back(Path("o" + std::to_string(i) + ".out"));
+  EXPECT_EQ(entries(w), expected);
+  QStringList texts;
+  for (QAction* a : w.MIRecent->actions()) texts << a->text();
+  EXPECT_EQ(texts.mid(0, 3), (QStringList{"Parameter files", "&1 " + QString::fromStdString(Path("p.par")),
+                                           "Driver files"}));
+
+  // A new session offers the same files; an entry is taken as if chosen.
+  ScriptedDialogs otherDialogs;
+  Session other(TestProgram(NewestVariant(), nullptr));
+  TFmNuvMain next(other, otherDialogs);
+  ASSERT_EQ(entries(next), expected);
+  next.MIRecent->actions()[1]->trigger();  // the parameter file
+  EXPECT_EQ(other.parFileName, Path("p.par"));
+  EXPECT_EQ(next.EdParamFile->text().toStdString(), Path("p.par"));
+  // A parameter file that has gone is not made anew: it is dropped with a word.
+  std::remove(Path("p.par").c_str());
+  other.parFileName.clear();
+  next.FillRecentMenu();
+  next.MIRecent->actions()[1]->trigger();
+  EXPECT_EQ(otherDialogs.texts(),
+            std::vector<std::string>{"The file " + Path("p.par") + " no longer exists."});
+  EXPECT_TRUE(other.parFileName.empty());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("p.par"))));
+  EXPECT_EQ(entries(next).front(), Path("d.drr"));
 }
 
 TEST_F(MainWindowTest, SaveReloadAndNormalRun) {
@@ -342,7 +537,7 @@ TEST_F(MainWindowTest, DriverEditorChoosesThroughTheMainWindowAndClearsItsMarks)
 
 TEST_F(MainWindowTest, ParametersCommandStartsAtTheStartTime) {
   session.times.PresentTime = 7;
-  Type(w.EdStartTime, "3", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "3", &TFmNuvMain::EdStartTimeExit);
   CloseModal(QDialog::Rejected);
   w.MIParametersClick();
   EXPECT_EQ(session.times.PresentTime, 3);
@@ -355,7 +550,7 @@ class Nuv2005dMainWindowTest : public MainWindowTest {
 
 TEST_F(Nuv2005dMainWindowTest, ParametersCommandKeepsThePresentTime) {
   session.times.PresentTime = 7;
-  Type(w.EdStartTime, "3", &TFmShellMain::EdStartTimeExit);
+  Type(w.EdStartTime, "3", &TFmNuvMain::EdStartTimeExit);
   CloseModal(QDialog::Rejected);
   w.MIParametersClick();
   EXPECT_EQ(session.times.PresentTime, 7);

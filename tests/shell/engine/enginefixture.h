@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +11,7 @@
 
 #include "outputfile.h"
 #include "session.h"
+#include "tempfolder.h"
 #include "testmodel.h"
 
 namespace nuv::testing {
@@ -20,21 +19,6 @@ namespace nuv::testing {
 inline ProgramInfo TestProgram(ShellVariant v = NewestVariant()) {
   return ProgramInfo{"testprog", "0.0", v, [] { return std::make_unique<TestModel>(); }};
 }
-
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("nuv_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string ReadText(const std::string& fileName) {
   std::ifstream in(fileName);
@@ -58,7 +42,7 @@ inline std::vector<double> RowTimes(const Session& s) {
 }
 
 struct SessionFixture : ::testing::Test {
-  TempDir dir;
+  TempFolder dir;
   std::unique_ptr<Session> s;
   TestModel* model = nullptr;
 
@@ -70,7 +54,7 @@ struct SessionFixture : ::testing::Test {
     s->parFileName = dir.file("test.par");
     s->drvFileName = dir.file("test.drr");
     s->outFileName = dir.file("test.out");
-    if (v.species()) {
+    if (v.runLoop == RunLoop::Simple) {
       s->times.StartTime = 0;
       s->times.StopTime = 2;
     }

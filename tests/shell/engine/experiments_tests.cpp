@@ -26,7 +26,7 @@ std::vector<Range> TwoRanges() {
 }
 
 TEST(Ranges, ParametersAreFoundBySymbolOrNameAndBadLinesNamed) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   Session s(testing::TestProgram());
   s.Define();
   EXPECT_EQ(FindParameter(s.md, "K"), FindParameter(s.md, " carrying capacity "));
@@ -117,7 +117,7 @@ TEST(Designs, HaveTheShapeOfTheirMethodAndRepeatFromTheirSeed) {
 }
 
 TEST(Designs, ReadBackNumberForNumberAndRefuseBadRows) {
-  testing::TempDir dir;
+  testing::TempFolder dir;
   const Design d = MakeDesign(Method::Lhs, TwoRanges(), 20, 5);
   WriteDesign(dir.file("d.csv"), d);
   const Design back = ReadDesign(dir.file("d.csv"));

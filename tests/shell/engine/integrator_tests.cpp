@@ -9,20 +9,15 @@ namespace nuv {
 namespace {
 
 struct IntegratorTest : ::testing::Test {
-  statearray stat{10};
-  Integrator integ{10, IntegratorSettings{}};
+  Integrator integ{10, Tolerance{1e-4, 1e-6}};
   double y[11] = {};
-  void SetUp() override {
-    stat[1].name = "first";
-    stat[2].name = "second";
-  }
 };
 
 TEST_F(IntegratorTest, DecayOverOneStepIsAccurateAndCarriesTheStep) {
   const DerivFunction decay = [](const double* y, double, double* dy) { dy[1] = -y[1]; };
   y[1] = 1;
   double h1 = 1;
-  integ.Integrate(y, 1, h1, 0, 1, 1e-4, 1e-6, decay, stat);
+  integ.Integrate(y, 1, h1, 0, 1, decay);
   EXPECT_NEAR(y[1], std::exp(-1.0), 1e-5);
   EXPECT_GT(h1, 0);  // the proposed next step comes back to the caller
 }
@@ -35,12 +30,12 @@ TEST_F(IntegratorTest, TinyErrorGrowsTheCarriedStepFourfoldButNeverPassesTheEnd)
   };
   y[1] = 0;
   double h1 = 1;
-  integ.Integrate(y, 1, h1, 5, 6, 1e-4, 1e-6, constant, stat);
+  integ.Integrate(y, 1, h1, 5, 6, constant);
   EXPECT_EQ(h1, 4);  // error exactly 0: hnext = 4h
   EXPECT_NEAR(y[1], 1, 1e-12);
   // The next call starts with h = 4 and is cut back to the end of its step.
   xs.clear();
-  integ.Integrate(y, 1, h1, 6, 7, 1e-4, 1e-6, constant, stat);
+  integ.Integrate(y, 1, h1, 6, 7, constant);
   for (double x : xs) EXPECT_LE(x, 7);
   EXPECT_EQ(xs.size(), 11u);  // one pass: 1 + 3 x 3 + 1 evaluations
 }
@@ -64,7 +59,7 @@ TEST_F(IntegratorTest, DivisionByZeroInAnAttemptHalvesTheStep) {
     f(yy, x, dy);
     RaiseFpFlags();
   };
-  integ.Integrate(y, 1, h1, 0, 1, 1e-4, 1e-6, checked, stat);
+  integ.Integrate(y, 1, h1, 0, 1, checked);
   EXPECT_NEAR(y[1], std::exp(-1.0), 1e-5);
   EXPECT_GE(integ.nbad() + integ.nok(), 2);  // the halved step needed more passes
 }
@@ -74,7 +69,7 @@ TEST_F(IntegratorTest, ErrorScaleFloorAndMultiplier) {
   const DerivFunction f = [](const double* y, double x, double* dy) { dy[1] = -y[1] * std::cos(x); };
   y[1] = 1e-9;
   double h1 = 1;
-  const int passes = integ.Integrate(y, 1, h1, 0, 1, 1e-4, 1e-6, f, stat);
+  const int passes = integ.Integrate(y, 1, h1, 0, 1, f);
   EXPECT_EQ(passes, 1);
 
   // A larger multiplier accepts larger errors: never more passes than with 1.
@@ -83,15 +78,15 @@ TEST_F(IntegratorTest, ErrorScaleFloorAndMultiplier) {
   };
   int passesFor[2];
   for (int m : {1, 10}) {
-    Integrator in(10, IntegratorSettings{false, m});
+    Integrator in(10, Tolerance{1e-4, 1e-9, static_cast<double>(m)});
     y[1] = 1;
     h1 = 1;
-    passesFor[m == 10] = in.Integrate(y, 1, h1, 0, 1, 1e-4, 1e-9, osc, stat);
+    passesFor[m == 10] = in.Integrate(y, 1, h1, 0, 1, osc);
   }
   EXPECT_LT(passesFor[1], passesFor[0]);
 }
 
-TEST_F(IntegratorTest, FailuresNameTheStateAndLeaveTheInputAlone) {
+TEST_F(IntegratorTest, StepSizeFailuresCarryTheStateAndLeaveTheInputAlone) {
   const DerivFunction wild = [](const double* y, double x, double* dy) {
     dy[1] = 0;
     dy[2] = 1e12 * std::sin(1e9 * x) * (1 + y[2] * 0);
@@ -99,24 +94,18 @@ TEST_F(IntegratorTest, FailuresNameTheStateAndLeaveTheInputAlone) {
   y[1] = 3;
   y[2] = 4;
   double h1 = 1;
+  Integrator coarse(10, Tolerance{1e-4, 1e-3});
   try {
-    integ.Integrate(y, 2, h1, 0, 1, 1e-4, 1e-3, wild, stat);
+    coarse.Integrate(y, 2, h1, 0, 1, wild);
     FAIL();
-  } catch (const EIntStepTooSmall& e) {
-    EXPECT_STREQ(e.what(),
-                 "Step size too small in routine ODEIntegrator. Error caused by state variable, second.");
+  } catch (const EStepSizeTooSmall& e) {
+    EXPECT_EQ(e.where, EStepSizeTooSmall::Where::Integrator);
+    EXPECT_EQ(e.state, 2);
+    EXPECT_STREQ(e.what(), "Step size too small in routine ODEIntegrator");
   }
   EXPECT_EQ(y[1], 3);
   EXPECT_EQ(y[2], 4);
   EXPECT_EQ(h1, 1);
-
-  Integrator old(10, IntegratorSettings{true, 1});
-  try {
-    old.Integrate(y, 2, h1, 0, 1, 1e-4, 1e-3, wild, stat);
-    FAIL();
-  } catch (const EStepTooSmall& e) {
-    EXPECT_STREQ(e.what(), "Step size too small in routine ODEIntegrator");
-  }
 }
 
 TEST_F(IntegratorTest, TooManyPasses) {
@@ -125,7 +114,7 @@ TEST_F(IntegratorTest, TooManyPasses) {
   y[1] = 1;
   double h1 = 1;
   try {
-    integ.Integrate(y, 1, h1, 0, 1, 1e-4, 0, osc, stat);
+    Integrator(10, Tolerance{1e-4, 0}).Integrate(y, 1, h1, 0, 1, osc);
     FAIL();
   } catch (const ETooManySteps& e) {
     EXPECT_STREQ(e.what(), "Too many steps in routine ODEIntegrator");

@@ -18,7 +18,7 @@ struct RunTest : testing::SessionFixture {
     Make();
     WriteDailyDrivers(400);
   }
-  RunResult Run(RunObserver* obs = nullptr) { return MakeRun(*s, obs, 1); }
+  RunResult Run(RunReporter* obs = nullptr) { return MakeRun(*s, obs, 1); }
   TRunOptions& opt() { return s->options.current; }
 };
 
@@ -28,8 +28,6 @@ TEST_F(RunTest, DefaultRunWritesTheInitialRowAndOneRowPerStep) {
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(s->times.RunTime, 3);
   EXPECT_TRUE(s->OutputAvailable);
-  EXPECT_EQ(opt().StepCounter, 1);
-  EXPECT_EQ(opt().StepsSinceOutput, 0);
   // Header lines and 26-character fields: time, 2 drivers, 3 states, 4 processes.
   const std::string text = ReadText(s->outFileName);
   const std::string line1 = text.substr(0, text.find('\n'));
@@ -184,13 +182,14 @@ TEST_F(RunTest, HoldKeepsMarkedStatesConstant) {
   EXPECT_EQ(s->md.stat[2].value, 5000);
 }
 
-struct CancelAt : RunObserver {
+struct CancelAt : RunReporter {
   int at, seen = 0, last = -1;
   explicit CancelAt(int n) : at(n) {}
-  void Progress(Session& s, int percent) override {
+  void Progress(Session&, int percent) override {
     last = percent;
-    if (++seen == at) s.CancelRun = true;
+    ++seen;
   }
+  bool CancelRequested(Session&) override { return seen == at; }
 };
 
 TEST_F(RunTest, CancelKeepsTheRowsWrittenAndEndsCleanly) {
@@ -215,7 +214,9 @@ TEST_F(RunTest, FailuresEndTheRunWithTheirMessage) {
   };
   const RunResult r = Run();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, kInvalidOpMessage);
+  // The exact message, then the step's run time and what became non-finite in
+  // the integrator's evaluation.
+  EXPECT_EQ(r.message, std::string(kInvalidOpMessage) + " at time 4 (process 'Growth')");
   // The step from 4 evaluates at 5 and fails: rows up to the step from 3 stay.
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
   EXPECT_EQ(s->md.stat[1].value, 100);
@@ -248,7 +249,7 @@ TEST_F(RunTest, DivisionByZeroOutsideTheIntegratorEndsTheRun) {
   };
   const RunResult r = Run();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, kZeroDivideMessage);
+  EXPECT_EQ(r.message, std::string(kZeroDivideMessage) + " at time 3 (process 'Growth')");
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2}));
 }
 
@@ -257,14 +258,54 @@ TEST_F(RunTest, ZeroPeriodsFailWithTheDivisionMessage) {
   opt().ResetStateTime = 0;
   const RunResult r = Run();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, kZeroDivideMessage);
+  // Every value is finite: only the time is added.
+  EXPECT_EQ(r.message, std::string(kZeroDivideMessage) + " at time 1");
+}
+
+// A run that cannot read its first drivers leaves the previous output as it was.
+TEST_F(RunTest, FailureAtTheFirstDriverReadKeepsThePreviousOutput) {
+  ASSERT_TRUE(Run().ok);
+  const std::string before = ReadText(s->outFileName);
+  for (const char* drivers : {"Time, a, b, \nday, x, y, \n", "Time, a, b, \nday, x, y, \n1, 2\n"}) {
+    testing::WriteText(s->drvFileName, drivers);
+    const RunResult r = Run();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ReadText(s->outFileName), before) << r.message;
+  }
+}
+
+// A state whose derivative turns non-finite is named before the process.
+TEST_F(RunTest, FloatingPointFailuresNameTheStateAndProcess) {
+  opt().TimeStep = opt().DiscreteStep = opt().OutputTimeStep = 0.5;
+  s->times.StopTime = 50;
+  model->hook = [&](DerivCall& c) {
+    if (c.time >= 37.6) {
+      volatile double big = 1e308;
+      c.proc[5].value = big * 10;
+      c.proc[2].value = c.proc[5].value;
+    }
+  };
+  const RunResult r = Run();
+  EXPECT_EQ(r.message, std::string(kOverflowMessage) + " at time 37.5 (state '" + s->md.stat[2].name +
+                           "', process '" + s->md.proc[5].name + "')");
+}
+
+// The integrator reports the state with the largest error by its index; the run
+// names it (the multi-species shell does not).
+TEST_F(RunTest, StepSizeFailureNamesTheState) {
+  model->hook = [&](DerivCall& c) { c.proc[3].value = 1e12 * std::sin(1e9 * c.time); };
+  const RunResult r = Run();
+  EXPECT_EQ(r.message, "Step size too small in routine ODEIntegrator. Error caused by state variable, " +
+                           s->md.stat[3].name + ".");
 }
 
 TEST_F(RunTest, ProgressReachesTheEndAndCopesWithAnEmptySpan) {
   CancelAt watch(-1);
   s->times.StopTime = 4;
   ASSERT_TRUE(Run(&watch).ok);
-  EXPECT_EQ(watch.last, 133);  // the position after the last step (round(5 - 1) * 100 / 3)
+  // The last steps reach past StopTime (round(5 - 1) * 100 / 3 would be 133):
+  // the position is capped at 100.
+  EXPECT_EQ(watch.last, 100);
   // Steady state with end-of-run output can leave StopTime = StartTime + 0.5.
   s->times.StartTime = 1;
   s->times.StopTime = 1.4;
@@ -287,6 +328,25 @@ TEST_F(SpeciesRunTest, WholeStepsEndNormallyAfterTheLastRow) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
   EXPECT_EQ(model->discreteCalls, 3);
+}
+
+TEST_F(SpeciesRunTest, ParameterFileOfAnotherVersionIsToldAndItsNameForgotten) {
+  TModelDef other = s->md.ModelDef;
+  other.versionnumber = "0.9";
+  WriteSpeciesParamFile(s->parFileName, other.numparams, s->md.par, s->md.stat, other.numstates,
+                        other);
+  struct Recorder : Dialogs {
+    std::vector<std::pair<std::string, MsgType>> told;
+    Answer Message(const std::string& t, MsgType type, MsgButtons) override {
+      told.emplace_back(t, type);
+      return Answer::Ok;
+    }
+  } rec;
+  s->dialogs = &rec;
+  EXPECT_FALSE(s->ReadParams(s->parFileName));
+  EXPECT_TRUE(s->parFileName.empty());
+  EXPECT_EQ(rec.told, (std::vector<std::pair<std::string, MsgType>>{
+                          {kSpeciesVersionMismatch, MsgType::Error}}));
 }
 
 }  // namespace

@@ -11,24 +11,18 @@
 
 #include "dialogs.h"
 #include "stypes.h"
+#include "tempfolder.h"
 #include "testmodel.h"
 
 namespace nuv::testing {
 
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() : md(kNuvivCapacities) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("nuv_files_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+  FileTest() : md(Capacities{150, 75, 500, 500}) {
     TestModel().Define(md);
     SetTestValues(md);
   }
-  ~FileTest() override { std::filesystem::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Path(const std::string& name) const { return folder.file(name); }
 
   static void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -46,7 +40,8 @@ class FileTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir;
+  TempFolder folder;
+  const std::filesystem::path dir = folder.path();
   ModelData md;
 };
 

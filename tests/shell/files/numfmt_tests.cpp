@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <charconv>
 #include <cstdio>
@@ -32,7 +33,7 @@ TEST(NumberFormat, ScientificForm) {
       {999.9999999999999, 15, "1.00000000000000E+003"},  // rounds into the next decade
       {-9.99999999999999999e-7, 13, "-1.000000000000E-006"},
       {1.5e-300, 15, "1.50000000000000E-300"},
-      {1.7976931348623157e308, 15, "1.79769313486232E+308"},
+      {1.7976931348623157e308, 15, "1.79769313486231E+308"},
       {5e-324, 15, "4.94065645841247E-324"},
       {std::nan(""), 15, "NAN"},
       {inf, 15, "INF"},
@@ -191,6 +192,42 @@ TEST(NumberFormat, RoundingAgreesWithExactConversion) {
     }
     for (int sig : {13, 15}) ASSERT_EQ(FormatE(v, sig), ReferenceE(v, sig)) << v;
   }
+}
+
+// The cases where a fast conversion goes wrong first: exact halves, whole
+// decades and their neighbours, the ends of the normal and subnormal ranges,
+// negative zero.
+TEST(NumberFormat, HardCasesAgreeWithExactConversion) {
+  const double hard[] = {
+      1000000000000.5, 1000000000001.5, 100000000000000.5, 0.125, 2.5, 1e-5 * 5,
+      1e22, 1e23, 1e-300, 1e300, 1e15, 1e-4, std::nextafter(1e15, 0.0), std::nextafter(1e-4, 1.0),
+      9.9999999999995, 9.99999999999995e100, 0.30000000000000004,
+      DBL_MIN, std::nextafter(DBL_MIN, 0.0), DBL_TRUE_MIN, 2 * DBL_TRUE_MIN,
+      1.797693134862314e308, -0.0};
+  for (double v : hard)
+    for (double sv : {v, -v})
+      for (int sig : {13, 15}) EXPECT_EQ(FormatE(sv, sig), ReferenceE(sv, sig)) << sv << " " << sig;
+  EXPECT_EQ(FormatE(-0.0, 13), "0.000000000000E+000");
+  EXPECT_EQ(FormatG(-0.0), "0");
+  EXPECT_EQ(FormatE(DBL_TRUE_MIN, 13), "4.940656458412E-324");
+  EXPECT_EQ(FormatE(DBL_MIN, 13), "2.225073858507E-308");
+}
+
+// Rounding never carries a finite number past the largest double, so that
+// everything written reads back.
+TEST(NumberFormat, NumbersNearTheLargestDoubleReadBack) {
+  for (double v : {DBL_MAX, 1.797693134862315e308, std::nextafter(DBL_MAX, 0.0)}) {
+    for (double sv : {v, -v}) {
+      for (const std::string& text : {FormatE(sv, 15), FormatE(sv, 13), FormatG(sv), FloatToStr(sv), FormatReal23(sv)}) {
+        double back = 0;
+        EXPECT_TRUE(TryStrToFloat(text, back)) << text;
+        EXPECT_TRUE(std::isfinite(back)) << text;
+      }
+    }
+  }
+  EXPECT_EQ(FormatE(DBL_MAX, 15), "1.79769313486231E+308");
+  EXPECT_EQ(FormatG(-DBL_MAX), "-1.79769313486231E308");
+  EXPECT_EQ(FormatE(DBL_MAX, 13), "1.797693134862E+308");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "filefixture.h"
 
 namespace nuv::testing {
@@ -123,6 +125,82 @@ TEST_F(OutputFileTest, BadFieldNamesFileLineAndField) {
   WriteText(Path("o.out"), "h\nh\n1 2 3\n");
   r.Open(Path("o.out"));
   EXPECT_THROW(r.ReadRow(10, row), EInOutError);
+}
+
+// Every row of the file through the block reader, or the failure's message after them.
+std::pair<std::vector<double>, std::string> ReadBlocks(const std::string& path, int n, unsigned threads) {
+  std::vector<double> all;
+  std::string failure;
+  try {
+    ReadOutputRows(
+        path, n, [](double* v, size_t rows) { v[0] += 0 * rows; },
+        [&](double* v, size_t rows) { all.insert(all.end(), v, v + rows * static_cast<size_t>(n)); },
+        threads);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  return {all, failure};
+}
+
+TEST_F(OutputFileTest, BlockReaderReadsWhatTheRowReaderReads) {
+  // Enough rows for several blocks, so that rows are cut at block ends.
+  md.stat[2].value = 1.0 / 3;
+  md.proc[6].value = -2.5e-300;  // outside the direct conversion
+  md.drive[2].value = std::nan("");
+  OutputWriter w(OutputForm{});
+  w.Open(Path("o.out"), md, false);
+  const int rows = 40000;
+  for (int r = 0; r < rows; ++r) {
+    md.stat[1].value = r * 1.25e-7 + 1e5;
+    w.WriteRow(r + 0.5, md);
+  }
+  w.Close();
+  WriteText(Path("o.out"), ReadText(Path("o.out")) + "\r\n  \n");
+  std::vector<double> expected;
+  for (const auto& row : ReadAll(10)) expected.insert(expected.end(), row.begin(), row.end());
+  ASSERT_EQ(expected.size(), 10u * rows);
+  for (unsigned threads : {1u, 2u}) {
+    const auto [got, failure] = ReadBlocks(Path("o.out"), 10, threads);
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      if (!(std::isnan(got[i]) && std::isnan(expected[i]))) ASSERT_EQ(got[i], expected[i]) << i;
+  }
+  // A bad row late in the file: the rows before it are taken, its line is named.
+  std::string text = ReadText(Path("o.out"));
+  size_t at = 0;
+  for (int line = 0; line < 39000; ++line) at = text.find('\n', at) + 1;
+  text.replace(text.find("E+005", at), 5, "E+0x5");
+  WriteText(Path("o.out"), text);
+  const auto [got, failure] = ReadBlocks(Path("o.out"), 10, 2);
+  EXPECT_EQ(got.size(), 10u * (39000 - 2));
+  EXPECT_EQ(failure.rfind("Invalid numeric input in " + Path("o.out") + ", line 39001, field ", 0), 0u) << failure;
+  EXPECT_NE(failure.find("E+0x5'"), std::string::npos) << failure;
+}
+
+TEST_F(OutputFileTest, RowsOfAnotherModelOrWithBadBytesAreRefused) {
+  using namespace std::string_literals;
+  const std::string row = "1 2 3 4 5 6 7 8 9 10";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"h\nh\n" + row + " 11 12\n", "line 3, field 11: the row holds more than 10 fields; the file's columns are not this model's"},
+      {"h\nh\n" + row + "\n1 2 3 4\0 5 6 7 8 9 10\n"s, "line 4: the line holds a NUL byte"},
+      {"h\nh\n" + row + "\r" + row + "\rx\r", "line 5, field 1: 'x'"},
+  };
+  for (const auto& c : cases) {
+    WriteText(Path("o.out"), c.text);
+    std::string rowFailure;
+    try {
+      ReadAll(10);
+    } catch (const std::exception& e) {
+      rowFailure = e.what();
+    }
+    EXPECT_NE(rowFailure.find(c.message), std::string::npos) << rowFailure;
+    const std::string blockFailure = ReadBlocks(Path("o.out"), 10, 2).second;
+    EXPECT_NE(blockFailure.find(c.message), std::string::npos) << blockFailure;
+  }
 }
 
 TEST_F(OutputFileTest, SpeciesFormIs20WideWithDerivedProcesses) {

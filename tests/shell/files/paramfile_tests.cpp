@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "filefixture.h"
 #include "numfmt.h"
 
@@ -71,12 +73,15 @@ TEST_F(ParamFile, ZeroResidualReadsAs999) {
 // A hand-made file for the test model; `header` is line 1, `holds` the hold column per state.
 std::string HandFile(const std::string& header, const char* const holds[3],
                      const std::string& secondValue = "2") {
+  ModelData tm(kNuvivCapacities);
+  TestModel().Define(tm);
   std::string s = header + "\n";
   const char* values[3] = {"1", secondValue.c_str(), "3"};
   for (int k = 0; k < 3; ++k)
-    s += "State" + Blanks(21) + values[k] + Blanks(25) + "units" + Blanks(21) + holds[k] +
-         Blanks(10) + "False\n";
-  for (int k = 1; k <= 5; ++k) s += "Param  " + Blanks(19) + "  " + std::to_string(k * 10) + " x\n";
+    s += PadRight(tm.stat[k + 1].name, 26, true) + values[k] + Blanks(25) + "units" + Blanks(21) +
+         holds[k] + Blanks(10) + "False\n";
+  for (int k = 1; k <= 5; ++k)
+    s += PadRight(tm.par[k].name, 26, true) + "  " + std::to_string(k * 10) + " x\n";
   s += "Total Residual            7\n";
   return s;
 }
@@ -129,7 +134,10 @@ TEST_F(ParamFile, ForeignFilesAreRefusedWithTablesUnchanged) {
       ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
       ADD_FAILURE() << c.writtenName << " " << c.writtenVersion;
     } catch (const EInvalidParFile& e) {
-      EXPECT_STREQ(e.what(), kIncompatibleParFile);
+      EXPECT_EQ(std::string(e.what()),
+                std::string(kIncompatibleParFile) + "\n" + Path("a.par") + " is for model '" +
+                    c.writtenName + "' version '" + c.writtenVersion +
+                    "'; this program expects model 'TestModel' version '1.0.0'.");
     }
     EXPECT_EQ(md.par[1].value, before.par[1].value);
     EXPECT_EQ(md.stat[1].value, before.stat[1].value);
@@ -145,7 +153,7 @@ TEST_F(ParamFile, ModelNameOver25CharactersNoLongerMatches) {
                EInvalidParFile);
 }
 
-TEST_F(ParamFile, BadNumberNamesFileLineAndFieldAndKeepsEarlierValues) {
+TEST_F(ParamFile, BadNumberNamesFileLineAndFieldAndChangesNothing) {
   const char* holds[3] = {"False", "False", "False"};
   WriteText(Path("a.par"), HandFile("TestModel" + Blanks(17) + "1.0.0", holds, "2.5x"));
   double residual = 0;
@@ -159,8 +167,8 @@ TEST_F(ParamFile, BadNumberNamesFileLineAndFieldAndKeepsEarlierValues) {
     EXPECT_NE(m.find("field 2"), std::string::npos) << m;
     EXPECT_NE(m.find("'2.5x'"), std::string::npos) << m;
   }
-  EXPECT_EQ(md.stat[1].value, 1);     // read before the failure
-  EXPECT_EQ(md.stat[2].value, 5000);  // untouched
+  EXPECT_EQ(md.stat[1].value, 100);   // read before the failure, but not taken
+  EXPECT_EQ(md.stat[2].value, 5000);
 }
 
 TEST_F(ParamFile, EarlyEndAndMissingFileAreInputOutputErrors) {
@@ -169,19 +177,109 @@ TEST_F(ParamFile, EarlyEndAndMissingFileAreInputOutputErrors) {
   text = text.substr(0, text.rfind("Total"));  // no residual line
   WriteText(Path("a.par"), text);
   double residual = 0;
+  const double before = md.par[5].value;
   try {
     ReadParamFile(Path("a.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
     FAIL();
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("line 10"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(md.par[5].value, 50);
+  EXPECT_EQ(md.par[5].value, before);
   try {
     ReadParamFile(Path("none.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
     FAIL();
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find("none.par"), std::string::npos) << e.what();
   }
+}
+
+// A file written from the test model's tables, changed line by line.
+class ParamLines : public FileTest {
+ protected:
+  ParamLines() {
+    WriteParamFile(Path("a.par"), 5, md.par, 1, md.stat, 3, md.ModelDef);
+    lines = Lines(ReadText(Path("a.par")));
+    md.par[3].value = -7;  // a value the file does not hold, to see that nothing is taken
+  }
+  // Writes `edited` and reads it: "" when read, else the failure's message.
+  std::string Read(const std::vector<std::string>& edited) {
+    std::string text;
+    for (const auto& l : edited) text += l + "\n";
+    WriteText(Path("b.par"), text);
+    double residual = 0;
+    try {
+      ReadParamFile(Path("b.par"), 5, md.par, residual, md.stat, 3, md.ModelDef);
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(ParamLines, EachLineMustNameTheEntryItFills) {
+  auto edit = [&](const std::function<void(std::vector<std::string>&)>& f) {
+    auto l = lines;
+    f(l);
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    std::string message;  // part of the failure; "" when the file is read
+  } cases[] = {
+      {"a parameter line twice", edit([](auto& l) { l.insert(l.begin() + 5, l[5]); }),
+       "line 7: the line names 'Carrying capacity' where this model has 'Litter rate'."},
+      {"a state line lost", edit([](auto& l) { l.erase(l.begin() + 2); }),
+       "line 3: the line names 'Decomposed carbon' where this model has 'Soil carbon'."},
+      {"two lines swapped", edit([](auto& l) { std::swap(l[4], l[5]); }), "line 5: the line names"},
+      {"another program's longer file", edit([](auto& l) { l.insert(l.end() - 1, l[8]); }),
+       "line 10: the line names 'Temperature response' where this model has 'Total Residual'."},
+      {"lines after the last entry", edit([](auto& l) { l.push_back("Extra  1"); }),
+       "line 11: the file has more lines than this model has entries."},
+      {"names in other case, blanks added", edit([](auto& l) {
+         l[1] = "PLANT  carbon" + l[1].substr(13);
+         l[4] = "growth rate" + l[4].substr(11);
+       }), ""},
+      {"blank lines at the end", edit([](auto& l) { l.insert(l.end(), {"", "   "}); }), ""},
+      {"a state value longer than its column", edit([](auto& l) {
+         l[1] = l[1].substr(0, 26) + "1.20000000000000000000E+004" + l[1].substr(51);
+       }), ""},
+      {"an infinite parameter", edit([](auto& l) { l[4] = l[4].substr(0, 26) + "INF"; }),
+       "line 5, field 2: 'INF' is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    const ModelData before = md;
+    const std::string m = Read(c.file);
+    if (c.message.empty()) {
+      EXPECT_EQ(m, "") << c.what;
+      continue;
+    }
+    EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": " << m;
+    EXPECT_NE(m.find(Path("b.par")), std::string::npos) << c.what << ": " << m;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(md.par[k].value, before.par[k].value) << c.what;
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(md.stat[k].value, before.stat[k].value) << c.what;
+  }
+  // The longer file's message says what it holds and what this program expects.
+  auto longer = lines;
+  longer.insert(longer.begin() + 3, lines[3]);
+  longer[3].replace(0, 25, PadRight("Root carbon", 25, true));
+  const std::string m = Read(longer);
+  EXPECT_NE(m.find("The file holds 4 state lines and 5 parameter lines; this program expects 3 "
+                   "states and 5 parameters."),
+            std::string::npos)
+      << m;
+  EXPECT_EQ(m.rfind(kIncompatibleParFile, 0), 0u) << m;
+  // The long state value is read whole.
+  Read(edit([](auto& l) { l[1] = l[1].substr(0, 26) + "1.20000000000000000000E+004" + l[1].substr(51); }));
+  EXPECT_EQ(md.stat[1].value, 12000);
+}
+
+TEST_F(ParamLines, EmptyFilesAndByteOrderMarks) {
+  EXPECT_EQ(Read({}), std::string(kIncompatibleParFile) + "\n" + Path("b.par") + " is empty.");
+  auto marked = lines;
+  marked[0] = "\xEF\xBB\xBF" + marked[0];
+  EXPECT_EQ(Read(marked), "");
 }
 
 TEST_F(ParamFile, FailedWriteLeavesNoFile) {
@@ -222,38 +320,52 @@ TEST_F(SpeciesParamFile, LayoutAndRoundTrip) {
   const ModelData written = md;
   md.par.clear();
   md.stat.clear();
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Read);
-  EXPECT_TRUE(dialogs.messages.empty());
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(FormatE(md.par[k].value, 15), FormatE(written.par[k].value, 15)) << k;
   EXPECT_EQ(md.stat[2].value, 5000);
 }
 
 TEST_F(SpeciesParamFile, MissingFileIsCreatedEmpty) {
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("new.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("new.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Created);
   EXPECT_TRUE(std::filesystem::exists(Path("new.par")));
   EXPECT_EQ(std::filesystem::file_size(Path("new.par")), 0u);
   EXPECT_EQ(md.par[2].value, 1000);
-  EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(SpeciesParamFile, OtherVersionShowsTheErrorAndReadsNothing) {
+TEST_F(SpeciesParamFile, OtherVersionIsReportedAndReadsNothing) {
   TModelDef def = md.ModelDef;
   def.versionnumber = "0.9";
   ModelData other = md;
   other.par[2].value = 1;
   WriteSpeciesParamFile(Path("s.par"), 5, other.par, other.stat, 3, def);
-  RecordingDialogs dialogs;
-  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef, dialogs),
+  EXPECT_EQ(ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef),
             SpeciesParRead::Mismatch);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], kSpeciesVersionMismatch);
-  EXPECT_EQ(dialogs.types[0], MsgType::Error);
   EXPECT_EQ(md.par[2].value, 1000);
+}
+
+TEST_F(SpeciesParamFile, AFileOfAnotherSpeciesCountIsRefused) {
+  // One more state line than this program has: as a three-species file read by one species.
+  WriteSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef);
+  auto lines = Lines(ReadText(Path("s.par")));
+  lines.insert(lines.begin() + 3, "Sp. 2 C             " + lines[3].substr(20));
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  WriteText(Path("s.par"), text);
+  const double before = md.stat[3].value;
+  try {
+    ReadSpeciesParamFile(Path("s.par"), 5, md.par, md.stat, 3, md.ModelDef);
+    FAIL();
+  } catch (const EInvalidParFile& e) {
+    EXPECT_NE(std::string(e.what()).find("line 4: the line names 'Sp. 2 C' where this model has "
+                                         "'Decomposed carbon'. The file holds 9 state and parameter "
+                                         "lines; this program expects 3 states and 5 parameters."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(md.stat[3].value, before);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace nuv {
 namespace {
 
 struct Defined : ::testing::Test {
-  ModelData md{kNuv2005dCapacities};
+  ModelData md{Capacities{100, 50, 300, 300}};
   testing::TestModel model;
   TRunOptions opt;
   void SetUp() override {
@@ -139,8 +139,6 @@ TEST(RunOptions, DefaultsMatchTheDialog) {
   EXPECT_EQ(o.TimeStep, 1);
   EXPECT_EQ(o.DiscreteStep, 1);
   EXPECT_EQ(o.OutputTimeStep, 1);
-  EXPECT_EQ(o.StepCounter, 1);
-  EXPECT_EQ(o.StepsSinceOutput, 0);
   EXPECT_EQ(o.ErrorMult, 1);
 }
 

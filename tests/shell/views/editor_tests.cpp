@@ -1,11 +1,16 @@
 // The state grid, the parameter editor on its coloured tabs, the driver
 // editor and the reload dialog.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QMessageBox>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +113,35 @@ TEST_F(StateGridTest, ProcessModeListsEveryProcessReadOnly) {
   EXPECT_TRUE(grid.grid->isColumnHidden(0));
   grid.BtnCancelClick();
   EXPECT_FALSE(grid.isVisible());
+}
+
+TEST_F(StateGridTest, ACheckBoxToggledByAClickInTheMiddleOfItsCell) {
+  WhenModal([this](QWidget*) {
+    const QRect r = grid.grid->visualItemRect(Cell(1, 0));
+    QTest::mouseClick(grid.grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(Cell(1, 0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(session.md.stat[2].holdconstant);
+    grid.BtnOKClick();
+  });
+  grid.ShowStates();
+  EXPECT_TRUE(session.md.stat[2].holdconstant);
+}
+
+class SpeciesStateGridTest : public SessionTest {
+ protected:
+  SpeciesStateGridTest() : SessionTest(SpeciesVariant()), grid(session, dialogs) {}
+  TFmStates grid;
+};
+
+TEST_F(SpeciesStateGridTest, TheHoldConstantHeaderIsNotClipped) {
+  WhenModal([this](QWidget*) {
+    const QString h = grid.grid->horizontalHeaderItem(0)->text();
+    EXPECT_EQ(h, "HoldConstant");
+    QFont bold = grid.grid->horizontalHeader()->font();
+    EXPECT_GT(grid.grid->columnWidth(0), QFontMetrics(bold).horizontalAdvance(h));
+    grid.BtnCancelClick();
+  });
+  grid.ShowStates();
 }
 
 // ---------------------------------------------------------------------------
@@ -242,6 +276,72 @@ TEST_F(ParamEditorTest, OkKeepsTheValueStillBeingTyped) {
   EXPECT_EQ(session.md.par[2].value, 750);
 }
 
+TEST_F(ParamEditorTest, AltLetterNeverEditsAValueCell) {
+  // In the parameter editor's grid and in the state grid, both with a cell
+  // selected and with a cell being typed into.
+  WriteDrivers();
+  auto check = [](QTableWidget* g, int row, int col) {
+    QApplication::setActiveWindow(g->window());
+    g->setFocus();
+    const QString before = g->item(row, col)->text();
+    // Moving to a cell may open its editor: a typed key goes there.
+    g->setCurrentCell(row, col);
+    if (QApplication::focusWidget() == g) g->editItem(g->item(row, col));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, g);
+    QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(editor, Qt::Key_M, Qt::ControlModifier);
+    g->setFocus();  // commits the editor
+    EXPECT_EQ(g->item(row, col)->text(), before);
+    // The grid itself, no cell being typed into, opens no editor for it.
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    g->setFocus();
+    EXPECT_EQ(g->item(row, col)->text(), before);
+  };
+  WhenModal([&](QWidget*) {
+    check(ed.sheets[0]->grid, 1, 2);
+    ed.BtnOKClick();
+  });
+  EXPECT_EQ(ed.Execute(), QDialog::Accepted);
+  WhenModal([&](QWidget*) {
+    check(grid.grid, 0, 4);
+    grid.BtnOKClick();
+  });
+  EXPECT_EQ(grid.ShowStates(), QDialog::Accepted);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ParamEditorTest, ShowAllProcessesOpensAListThatCanBeScrolledWhileTheEditorIsModal) {
+  WriteDrivers();
+  int before = -1, after = -1;
+  bool inFront = false;
+  WhenModal([&](QWidget*) {
+    ed.BtnShowAllClick();
+    ASSERT_TRUE(grid.isVisible());
+    // The list belongs to the editor, so it stays in front of it.
+    inFront = grid.parentWidget() == &ed && grid.isWindow();
+    grid.resize(420, 140);
+    QApplication::processEvents();
+    QScrollBar* sb = grid.grid->verticalScrollBar();
+    ASSERT_GT(sb->maximum(), 0);
+    before = sb->value();
+    // A click on the scroll bar's lower end, delivered as the window system
+    // delivers it: windows blocked by a modal one never receive it.
+    const QPoint at = sb->mapTo(&grid, QPoint(sb->width() / 2, sb->height() - sb->width() / 2));
+    QTest::mouseClick(grid.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    after = sb->value();
+    ed.BtnOKClick();
+  });
+  EXPECT_EQ(ed.Execute(), QDialog::Accepted);
+  EXPECT_TRUE(inFront);
+  EXPECT_GT(after, before);
+  EXPECT_FALSE(grid.isVisible());
+  EXPECT_EQ(grid.parentWidget(), nullptr);  // back where it was created
+}
+
 TEST_F(ParamEditorTest, JustCreatedFilesSkipTheCalculation) {
   WriteDrivers();
   session.NewDriverFile = true;
@@ -277,7 +377,7 @@ TEST_F(DriverEditorTest, ListsTheFileInItsOwnLayout) {
   EXPECT_EQ(note.memo->toPlainText().count('\n'), 1);
 }
 
-TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
+TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesSavesOnYesAndGoesBackOnCancel) {
   session.drvFileName = Path("d.drr");
   session.NewDriverFile = true;
   std::ofstream(session.drvFileName) << "Time, a, b, \nday, x, y, \n1, 1, 2\n";
@@ -298,7 +398,7 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, kDriversAboutToBeLost);
   EXPECT_EQ(dialogs.messages[0].type, MsgType::Warning);
-  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNoCancel);
   ASSERT_EQ(dialogs.files.size(), 1u);
   EXPECT_EQ(dialogs.files[0].setup.title, "Save Driver File as");
   EXPECT_EQ(dialogs.files[0].startName, Path("d.drr"));
@@ -306,6 +406,24 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesAndSavesOnYes) {
   EXPECT_FALSE(session.NewDriverFile);
   EXPECT_EQ(ReadAll(saved),
             "Time, Temperature, Carbon input, \nday, C, g C m-2 d-1, \n1, 1, 2\n2, 5, 6\n");
+
+  // Cancel leaves the editor open with the typed text; nothing is saved.
+  dialogs.clear();
+  dialogs.answers = {Answer::Cancel};
+  bool stillOpen = false;
+  QString text;
+  WhenModal([&](QWidget*) {
+    note.memo->appendPlainText("3, 7, 8");
+    note.BtnCloseClick();
+    stillOpen = note.isVisible();
+    text = note.memo->toPlainText();
+    note.done(QDialog::Rejected);
+  });
+  note.Execute();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(text.endsWith("3, 7, 8"));
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.files.empty());
 }
 
 class Nuv2005dDriverEditorTest : public DriverEditorTest {
@@ -335,6 +453,24 @@ class ReloadTest : public SessionTest {
   }
   TDlgReload dlg;
 };
+
+TEST(ReloadTextTest, EachLineOfTheTextStaysOneLine) {
+  for (ShellVariant v : {NewestVariant(), SpeciesVariant()}) {
+    ScriptedDialogs dialogs;
+    Session session(TestProgram(v, nullptr));
+    session.Define();
+    TDlgReload dlg(session, dialogs);
+    dlg.show();
+    QApplication::processEvents();
+    auto* memo = dlg.findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+      EXPECT_LE(b.layout()->lineCount(), 1) << b.text().toStdString();
+    EXPECT_GE(memo->viewport()->height(),
+              memo->document()->blockCount() * memo->fontMetrics().lineSpacing());
+    dlg.hide();
+  }
+}
 
 TEST_F(ReloadTest, EachChoiceReplacesItsTable) {
   struct {
@@ -395,8 +531,29 @@ TEST(SmallDialogsTest, ErrorWindowShowsOnlyTheLastFailureAndItsPictureAnswers) {
   EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::Ok);
 }
 
+TEST(SmallDialogsTest, TheErrorWindowsPictureAnswersInABoxInFrontOfIt) {
+  UiDialogs dialogs;
+  TFmTrouble trouble(dialogs, true);
+  QWidget* owner = nullptr;
+  bool onTop = false;
+  WhenModal([&](QWidget*) {
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      owner = box->parentWidget();
+      onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      box->accept();
+    });
+    trouble.ImageClick();
+    trouble.accept();
+  });
+  trouble.ShowError("Floating point overflow");
+  EXPECT_EQ(owner, &trouble);
+  EXPECT_TRUE(onTop);
+}
+
 TEST(SmallDialogsTest, AboutBoxListsTheContactLinesOnce) {
-  ModelData md(kNuvivCapacities);
+  ModelData md(testing::kTestCapacities);
   md.ModelDef.modelname = "NUVIV";
   md.ModelDef.versionnumber = "2.0";
   md.ModelDef.contactperson = "A. Modeller";

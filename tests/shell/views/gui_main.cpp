@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <clocale>
 
 int main(int argc, char** argv) {
@@ -10,6 +12,12 @@ int main(int argc, char** argv) {
   // the environment the test runs set).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The windows remember recent files in the user's settings: tests keep
+  // theirs in a folder of their own, never the user's.
+  QTemporaryDir settings;
+  for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (QSettings::Scope sc : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(f, sc, settings.path());
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
 #include <functional>
@@ -18,6 +18,7 @@
 
 #include "scripteddialogs.h"
 #include "session.h"
+#include "tempfolder.h"
 #include "testmodel.h"
 
 // Readable QString values in failure messages.
@@ -42,11 +43,13 @@ inline std::string ReadAll(const std::string& file) {
 }
 
 // Runs `act` on the modal window that comes up next, once a modal loop runs
-// (events processed before that, e.g. during a run, leave it waiting).
-inline void WhenModal(std::function<void(QWidget*)> act, int tries = 2000) {
-  QTimer::singleShot(0, [act, tries] {
+// (events processed before that, e.g. while a run works on its own thread,
+// leave it waiting), or on null when none comes up within ten seconds.
+inline void WhenModal(std::function<void(QWidget*)> act,
+                      QDeadlineTimer deadline = QDeadlineTimer(10'000)) {
+  QTimer::singleShot(0, [act, deadline] {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w && tries > 0) return WhenModal(act, tries - 1);
+    if (!w && !deadline.hasExpired()) return WhenModal(act, deadline);
     act(w);
   });
 }
@@ -66,9 +69,9 @@ class SessionTest : public ::testing::Test {
     session.Define();
     SetTestValues(session.md);
   }
-  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+  std::string Path(const std::string& name) const { return dir.file(name); }
 
-  QTemporaryDir dir;
+  TempFolder dir;
   ScriptedDialogs dialogs;
   TestModel* model = nullptr;
   Session session;

@@ -200,7 +200,7 @@ TEST_F(OptionsTest, OutputOffsetMustBeAWholeNumberNotBeyondTheStop) {
   } cases[] = {
       {"5", 5, nullptr},
       {"5.5", 1,
-       "Invalid output offset. '5.5' is not a valid integer valueOutput offset reset to "
+       "Invalid output offset. '5.5' is not a valid integer value. Output offset reset to "
        "simulation time step. "},
       {"50", 1,
        "Invalid output offset. Output offset is greater than simulation length. Output offset "
@@ -220,34 +220,48 @@ TEST_F(OptionsTest, OutputOffsetMustBeAWholeNumberNotBeyondTheStop) {
   EXPECT_TRUE(outputMark);  // the offset differs from its default
 }
 
-TEST_F(OptionsTest, PeriodAndSteadyStateEditsFallBackToNormalRunOnBadText) {
+TEST_F(OptionsTest, ATypoInOneSpecialRunBoxKeepsItsValueAndTheOtherChoices) {
   using Exit = void (TFmOptions::*)();
   struct {
     QLineEdit* edit;
     Exit leave;
     const char* message;
+    const char* shown;  // the box's text again after the typo
   } cases[] = {
-      {dlg.EdRepeatDriveTime, &TFmOptions::EdRepeatDriveTimeExit, kInvalidRepeatTime},
-      {dlg.EdResetStateTime, &TFmOptions::EdResetStateTimeExit, kInvalidResetTime},
-      {dlg.EdSSCriteria, &TFmOptions::EdSSCriteriaExit, kInvalidSSCriteria},
-      {dlg.EdSSTime, &TFmOptions::EdSSTimeExit, kInvalidSSTime},
+      {dlg.EdRepeatDriveTime, &TFmOptions::EdRepeatDriveTimeExit, kInvalidRepeatTime, "365"},
+      {dlg.EdResetStateTime, &TFmOptions::EdResetStateTimeExit, kInvalidResetTime, "30"},
+      {dlg.EdSSCriteria, &TFmOptions::EdSSCriteriaExit, kInvalidSSCriteria, "1"},
+      {dlg.EdSSTime, &TFmOptions::EdSSTimeExit, kInvalidSSTime, "100"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    dialogs.clear();
-    dlg.RbSpecialRun->setChecked(true);
-    dlg.RbNormalRunClick();
-    ASSERT_FALSE(cur().NormalRun);
-    // "0" leaves the setting alone and the box unchecked.
-    Type(c.edit, "0", c.leave);
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_FALSE(cur().RepeatDrivers || cur().ResetStates || cur().RunToSS);
-    // An empty box is not a number.
-    Type(c.edit, "", c.leave);
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(cur().NormalRun);
-    EXPECT_TRUE(dlg.RbNormalRun->isChecked());
-    EXPECT_FALSE(c.edit->isEnabled());
+  dlg.RbSpecialRun->setChecked(true);
+  dlg.RbNormalRunClick();
+  ASSERT_FALSE(cur().NormalRun);
+  // "0" leaves a setting alone and its box unchecked.
+  for (const auto& c : cases) Type(c.edit, "0", c.leave);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(cur().RepeatDrivers || cur().ResetStates || cur().RunToSS);
+  for (const auto& c : cases) Type(c.edit, c.shown, c.leave);
+  dlg.CbHoldStatesConstant->setChecked(true);
+  dlg.CbHoldStatesConstantClick();
+  const TRunOptions before = cur();
+  ASSERT_TRUE(before.RepeatDrivers && before.ResetStates && before.RunToSS &&
+              before.HoldStatesConstant);
+  for (const char* typo : {"", "3x", "1.5.2"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.message) + " / '" + typo + "'");
+      dialogs.clear();
+      Type(c.edit, typo, c.leave);
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{c.message});
+      EXPECT_EQ(c.edit->text().toStdString(), c.shown);
+      EXPECT_FALSE(cur().NormalRun);
+      EXPECT_TRUE(dlg.RbSpecialRun->isChecked());
+      EXPECT_TRUE(cur().RepeatDrivers && cur().ResetStates && cur().RunToSS &&
+                  cur().HoldStatesConstant);
+      EXPECT_EQ(cur().RepeatDriveTime, before.RepeatDriveTime);
+      EXPECT_EQ(cur().ResetStateTime, before.ResetStateTime);
+      EXPECT_EQ(cur().SSCriteria, before.SSCriteria);
+      EXPECT_EQ(cur().SSTime, before.SSTime);
+    }
   }
 }
 
@@ -293,8 +307,7 @@ TEST_F(OptionsTest, UncheckingResetClearsEveryResetMark) {
 }
 
 TEST_F(OptionsTest, CancelRestoresEveryFieldAsShown) {
-  cur().StepCounter = 7;
-  cur().StepsSinceOutput = 3;
+  cur().ErrorMult = 7;
   dlg.Prepare(TFmOptions::RunOptionsPage);
   const TRunOptions shown = cur();
   dlg.RbSpecialRun->setChecked(true);
@@ -303,7 +316,7 @@ TEST_F(OptionsTest, CancelRestoresEveryFieldAsShown) {
   dlg.CbAppendOutput->setChecked(true);
   dlg.CbAppendOutputClick();
   EXPECT_TRUE(outputMark);
-  cur().StepCounter = 1;
+  cur().ErrorMult = 1;
   dlg.BtnCancelClick();
   EXPECT_EQ(cur(), shown);
   EXPECT_FALSE(dlg.CbAppendOutput->isChecked());

@@ -247,7 +247,7 @@ TEST_F(DisplayTest, TableAndChartModes) {
   EXPECT_EQ(form->SeriesListColumns(), ListColumnsFor(form->width() - 260));
 }
 
-TEST_F(DisplayTest, PrintAsksFirstAndPrintsToTheChosenPrinter) {
+TEST_F(DisplayTest, PrintAsksOnceThroughThePrintDialogAndPrints) {
   Make();
   Load(WriteOutput({{1, 1, 2, 3, 4}, {2, 2, 3, 4, 5}}));
   Select({"Plant", "Soil"});
@@ -260,13 +260,9 @@ TEST_F(DisplayTest, PrintAsksFirstAndPrintsToTheChosenPrinter) {
     p.setOutputFileName(QString::fromStdString(pdf));
     return true;
   };
-  dialogs.answers = {Answer::Cancel};
   form->PrintChart();
-  EXPECT_EQ(dialogs.shown.back().text, "Print chart to the default printer?");
-  EXPECT_EQ(dialogs.shown.back().type, MsgType::Information);
-  EXPECT_EQ(dialogs.shown.back().buttons, MsgButtons::OkCancel);
-  EXPECT_EQ(setups, 0);
-  form->PrintChart();
+  // The print dialog is the only question: no message box before it.
+  EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_EQ(setups, 1);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_GT(std::filesystem::file_size(pdf), 1000u);

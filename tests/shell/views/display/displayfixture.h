@@ -3,13 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QListWidget>
-#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,17 @@
 #include "dialogs.h"
 #include "display.h"
 #include "outputfile.h"
+#include "recordingdialogs.h"
 #include "session.h"
+#include "tempfolder.h"
 
 namespace nuv::testing {
+
+// The whole text of a file (empty when it cannot be read).
+inline std::string ReadAllText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 inline QApplication& App() {
   static int argc = 1;
@@ -28,32 +35,6 @@ inline QApplication& App() {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
-
-// Message boxes answered from a queue (OK or Yes when it is empty) and recorded.
-class RecordingDialogs : public Dialogs {
- public:
-  struct Shown {
-    std::string text;
-    MsgType type;
-    MsgButtons buttons;
-  };
-  Answer Message(const std::string& text, MsgType type, MsgButtons buttons) override {
-    shown.push_back({text, type, buttons});
-    if (!answers.empty()) {
-      const Answer a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? Answer::Ok : Answer::Yes;
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> t;
-    for (const Shown& s : shown) t.push_back(s.text);
-    return t;
-  }
-  std::vector<Shown> shown;
-  std::deque<Answer> answers;
-};
 
 // Drivers, states and model processes named by the test; parameters p1..p6.
 struct Layout {
@@ -65,6 +46,7 @@ struct Layout {
 class NamedModel : public Model {
  public:
   explicit NamedModel(Layout l) : l_(std::move(l)) {}
+  Capacities capacities() const override { return {150, 75, 500, 500}; }
   void Define(ModelData& md) override {
     auto& d = md.ModelDef;
     d.modelname = "Named model";
@@ -97,21 +79,14 @@ class DisplayFixture : public ::testing::Test {
  protected:
   void Make(Layout l = {}, ShellVariant v = NewestVariant()) {
     App();
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("nuv_display_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(dir_);
     ProgramInfo info{"testprog", "0", v, [l] { return std::make_unique<NamedModel>(l); }};
     session = std::make_unique<Session>(info);
     session->Define();
     form = std::make_unique<TDataForm>(*session, dialogs);
     form->resize(1200, 800);
   }
-  void TearDown() override {
-    form.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  void TearDown() override { form.reset(); }
+  std::string File(const std::string& name) const { return folder_.file(name); }
 
   // Writes an output file whose rows hold the given column values.
   std::string WriteOutput(const std::vector<std::vector<double>>& rows,
@@ -157,7 +132,7 @@ class DisplayFixture : public ::testing::Test {
   std::unique_ptr<TDataForm> form;
 
  private:
-  std::filesystem::path dir_;
+  TempFolder folder_;
 };
 
 }  // namespace nuv::testing

@@ -33,11 +33,11 @@ TEST_F(Calibrate, YesCalibratesAtPresentTimeAndTellsMainWindow) {
   int told = 0;
   std::string statusDuring;
   double timeAsked = -1;
-  const Calibrator real = dlg.calibrate;
-  dlg.calibrate = [&](Session& ss, double t, const DriverSetter& set) {
+  const Calibration real = dlg.calibrate;
+  dlg.calibrate = [&](Model& m, ModelData& md, double t, const DriverSetter& set) {
     statusDuring = dlg.EdStatus->text().toStdString();
     timeAsked = t;
-    return real(ss, t, set);
+    real(m, md, t, set);
   };
   dlg.calibrated = [&] { ++told; };
   s.times.PresentTime = 10;
@@ -51,13 +51,7 @@ TEST_F(Calibrate, YesCalibratesAtPresentTimeAndTellsMainWindow) {
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(told, 1);
   EXPECT_TRUE(s.ParamsChanged);
-  EXPECT_EQ(dlg.last().species, 3);
   EXPECT_NE(SpParam(2, kQmin), qminBefore);
-  for (int sp = 1; sp <= 3; ++sp) {
-    EXPECT_EQ(SpParam(sp, kQmin), dlg.last().qmin[sp - 1]);
-    EXPECT_EQ(SpParam(sp, kGC), dlg.last().gC[sp - 1]);
-    EXPECT_EQ(SpParam(sp, kGN), dlg.last().gN[sp - 1]);
-  }
   // The drivers were read for the present time: year 10 of the example file.
   EXPECT_DOUBLE_EQ(s.md.drive[kDriverT].value, 8.105681536574);
 }
@@ -66,9 +60,10 @@ TEST_F(Calibrate, SecondCalibrationAtSameTimeGivesSameQmin) {
   TFmCalculate dlg(s, dialogs);
   s.times.PresentTime = 0;
   dlg.BtnYesClick();
-  const SpeciesCalibration first = dlg.last();
+  std::vector<double> first;
+  for (int sp = 1; sp <= 3; ++sp) first.push_back(SpParam(sp, kQmin));
   dlg.BtnYesClick();
-  for (int sp = 0; sp < 3; ++sp) EXPECT_DOUBLE_EQ(dlg.last().qmin[sp], first.qmin[sp]);
+  for (int sp = 1; sp <= 3; ++sp) EXPECT_DOUBLE_EQ(SpParam(sp, kQmin), first[sp - 1]);
 }
 
 TEST_F(Calibrate, MissingDriverFileChangesNothingAndTellsNothing) {
@@ -90,9 +85,9 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
   TFmCalculate dlg(s, dialogs);
   int told = 0;
   dlg.calibrated = [&] { ++told; };
-  dlg.calibrate = [&](Session& ss, double t, const DriverSetter& set) -> SpeciesCalibration {
-    set(ss.md.drive, t);
-    ss.md.par[1].value = 42;  // stored before the failure
+  dlg.calibrate = [&](Model&, ModelData& md, double t, const DriverSetter& set) {
+    set(md.drive, t);
+    md.par[1].value = 42;  // stored before the failure
     throw EZeroDivide("Floating point division by zero");
   };
   dlg.BtnYesClick();
@@ -100,6 +95,17 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
   EXPECT_TRUE(s.ParamsChanged);
   EXPECT_EQ(s.md.par[1].value, 42);
   ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"Floating point division by zero"});
+}
+
+TEST_F(Calibrate, ProgramWithoutCalibrationSaysSoAndChangesNothing) {
+  Session plain(ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }});
+  TFmCalculate dlg(plain, dialogs);
+  int told = 0;
+  dlg.calibrated = [&] { ++told; };
+  dlg.BtnYesClick();
+  EXPECT_EQ(told, 0);
+  EXPECT_FALSE(plain.ParamsChanged);
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"This model cannot be calibrated."});
 }
 
 TEST_F(Calibrate, OkClearsStatusAndClosesWithOk) {

@@ -1,7 +1,6 @@
 // The multi-species output display: the table thinned to the display step in
 // four-digit cells, no calibration panel, the unscaled chart and printing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 #include "runcontroller.h"
 #include "scripteddialogs.h"
 #include "session.h"
+#include "tempfolder.h"
 
 namespace nuv {
 namespace {
@@ -30,14 +30,12 @@ struct SpeciesDisplay : ::testing::Test {
   SpeciesDisplay()
       : s(ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }}) {
     App();
-    dir = std::filesystem::temp_directory_path() / ("species_display_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
     s.dialogs = &dialogs;
     s.Define();
     const std::string ex = NUV_EXAMPLES_DIR "/nuvspecies/";
     s.parFileName = ex + "species1.par";
     s.drvFileName = ex + "species.drr";
-    s.outFileName = (dir / "run.out").string();
+    s.outFileName = dir.file("run.out");
     EXPECT_TRUE(s.ReadParams(s.parFileName));
     s.times.StartTime = 0;
     s.times.StopTime = 20;
@@ -47,17 +45,14 @@ struct SpeciesDisplay : ::testing::Test {
     form = std::make_unique<TDataForm>(s, dialogs);
     form->DisplayFile = s.outFileName;
   }
-  ~SpeciesDisplay() override {
-    form.reset();
-    std::filesystem::remove_all(dir);
-  }
+  ~SpeciesDisplay() override { form.reset(); }
   std::vector<std::string> Times() const {
     std::vector<std::string> t;
     for (int r = 3; !form->Cell(0, r).empty(); ++r) t.push_back(form->Cell(0, r));
     return t;
   }
 
-  std::filesystem::path dir;
+  testing::TempFolder dir;
   ScriptedDialogs dialogs;
   Session s;
   std::unique_ptr<TDataForm> form;

@@ -19,7 +19,7 @@
 #include "data.h"
 #include "display.h"
 #include "equations.h"
-#include "frontend.h"
+#include "speciesmain.h"
 #include "guitest.h"
 #include "newcontrols.h"
 #include "note.h"
@@ -36,13 +36,14 @@ namespace {
 std::string Example(const char* name) { return std::string(NUV_EXAMPLES_DIR "/nuvspecies/") + name; }
 
 ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); },
+          CalibrateSpeciesModel};
 }
 
 class SpeciesWindow : public ::testing::Test {
  protected:
   SpeciesWindow() : session(SpeciesProgram()), w(session, dialogs) {}
-  std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+  std::string Path(const std::string& name) const { return dir.file(name); }
   void Choose(const char* count) { w.PnSpecies->EdNumSpecies->setText(count); }
   // Three species with the example files and a fresh output file.
   void ThreeSpeciesReady() {
@@ -55,10 +56,10 @@ class SpeciesWindow : public ::testing::Test {
     return t;
   }
 
-  QTemporaryDir dir;
+  TempFolder dir;
   ScriptedDialogs dialogs;
   Session session;
-  TFmShellMain w;
+  TFmSpeciesMain w;
 };
 
 TEST_F(SpeciesWindow, StartsWithWelcomeFaceOnly) {
@@ -70,7 +71,6 @@ TEST_F(SpeciesWindow, StartsWithWelcomeFaceOnly) {
   for (QMenu* m : {w.MIFiles, w.MIEdit, w.MICalculate, w.MIView})
     EXPECT_FALSE(m->menuAction()->isEnabled()) << m->title().toStdString();
   EXPECT_TRUE(w.MIAbout->isEnabled());
-  EXPECT_EQ(w.FmOptions, nullptr);
   EXPECT_EQ(w.windowTitle(), "ZLK NUV");
   EXPECT_EQ(session.times.StartTime, 0);
   EXPECT_EQ(session.times.StopTime, 2);

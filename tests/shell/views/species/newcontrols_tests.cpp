@@ -5,6 +5,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <set>
 
 #include "newcontrols.h"
 #include "viewsfixture.h"
@@ -30,6 +32,37 @@ struct PlainPages : ::testing::Test {
   TMyPageControl pc;
   std::vector<TMyTabSheet*> sheets;
 };
+
+TEST(PlainPagesMultiLine, TabsWrapIntoRowsThatAllFitAndClickToTheirPage) {
+  App();
+  TMyPageControl pc;
+  std::vector<TMyTabSheet*> sheets;
+  for (int i = 0; i < 12; ++i) {
+    auto* sh = new TMyTabSheet;
+    sh->setPageControl(&pc);
+    sh->setCaption(QString("Species %1 growth").arg(i + 1));
+    sheets.push_back(sh);
+  }
+  pc.setMultiLine(true);
+  pc.resize(420, 300);
+  pc.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(pc.tabBar()->isVisible());
+  ASSERT_EQ(pc.RowTabs().size(), 12u);
+  std::set<int> rows;
+  for (QToolButton* b : pc.RowTabs()) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_LE(b->geometry().right(), pc.width());
+    rows.insert(b->y());
+  }
+  EXPECT_GT(rows.size(), 1u);
+  EXPECT_TRUE(pc.RowTabs()[0]->isChecked());
+  pc.RowTabs()[7]->click();
+  EXPECT_EQ(pc.ActivePage(), sheets[7]);
+  EXPECT_TRUE(pc.RowTabs()[7]->isChecked());
+  EXPECT_FALSE(pc.RowTabs()[0]->isChecked());
+  EXPECT_EQ(pc.tabBar()->currentIndex(), 7);
+}
 
 TEST_F(PlainPages, OneTabPerSheetInPageOrderFirstActive) {
   EXPECT_EQ(pc.PageCount(), 3);

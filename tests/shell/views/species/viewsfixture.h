@@ -27,7 +27,8 @@ inline std::string ExampleFile(const char* name) {
 }
 
 inline ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); },
+          CalibrateSpeciesModel};
 }
 
 // Three species with the example parameters and drivers.

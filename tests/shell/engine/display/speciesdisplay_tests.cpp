@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "equations.h"
+#include "recordingdialogs.h"
 #include "outputfile.h"
 #include "displaycalc.h"
 
 namespace nuv {
 namespace {
-
-class RecordedDialogs : public Dialogs {
- public:
-  Answer Message(const std::string& text, MsgType, MsgButtons) override {
-    texts.push_back(text);
-    return Answer::Ok;
-  }
-  std::vector<std::string> texts;
-};
 
 // A one-species table with one series "Sp. 1 C" over three years.
 struct SpeciesTable : ::testing::Test {
@@ -113,13 +105,13 @@ TEST(DisplayStep, ProposedStepCheckedAgainstTimeStep) {
                {5, 1, 5, ""},         {1, 1, 1, ""},      {0.2, 0.1, 0.2, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proposed);
-    RecordedDialogs d;
+    testing::RecordingDialogs d;
     EXPECT_EQ(CheckDisplayStep(c.proposed, c.h, d), c.result);
     if (c.warning.empty()) {
-      EXPECT_TRUE(d.texts.empty());
+      EXPECT_TRUE(d.texts().empty());
     } else {
-      ASSERT_EQ(d.texts.size(), 1u);
-      EXPECT_EQ(d.texts[0], c.warning);
+      ASSERT_EQ(d.texts().size(), 1u);
+      EXPECT_EQ(d.texts()[0], c.warning);
     }
   }
 }

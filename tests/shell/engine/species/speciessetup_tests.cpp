@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "equations.h"
+#include "recordingdialogs.h"
 #include "session.h"
 #include "speciessetup.h"
 
@@ -19,21 +20,12 @@ ProgramInfo SpeciesProgram() {
   return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
 }
 
-class RecordedDialogs : public Dialogs {
- public:
-  Answer Message(const std::string& text, MsgType, MsgButtons) override {
-    texts.push_back(text);
-    return Answer::Ok;
-  }
-  std::vector<std::string> texts;
-};
-
 struct Fresh {
   Fresh() : s(SpeciesProgram()) {
     s.dialogs = &dialogs;
     s.Define();
   }
-  RecordedDialogs dialogs;
+  testing::RecordingDialogs dialogs;
   Session s;
 };
 
@@ -129,15 +121,15 @@ TEST(TimeStepBox, StepNotBelowStopTimeIsRefusedWithWarning) {
   f.s.TimeStep() = 1;
   EXPECT_FALSE(TakeTimeStep(f.s, 2, f.dialogs));
   EXPECT_EQ(f.s.TimeStep(), 1);
-  ASSERT_EQ(f.dialogs.texts.size(), 1u);
-  EXPECT_EQ(f.dialogs.texts[0], "Time Step must be less than Stop Time. Please reenter.");
+  ASSERT_EQ(f.dialogs.texts().size(), 1u);
+  EXPECT_EQ(f.dialogs.texts()[0], "Time Step must be less than Stop Time. Please reenter.");
 
   EXPECT_TRUE(TakeTimeStep(f.s, 0.5, f.dialogs));
   EXPECT_EQ(f.s.TimeStep(), 0.5);
   // A step that would never advance the run is not taken, without a box.
   EXPECT_FALSE(TakeTimeStep(f.s, 0, f.dialogs));
   EXPECT_EQ(f.s.TimeStep(), 0.5);
-  EXPECT_EQ(f.dialogs.texts.size(), 1u);
+  EXPECT_EQ(f.dialogs.texts().size(), 1u);
 }
 
 }  // namespace

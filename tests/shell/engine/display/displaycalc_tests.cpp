@@ -100,7 +100,7 @@ TEST(PlotListTest, LimitRemoveAndStaleEntries) {
 
 // A table of Time, Temperature, A, B, A (two columns named A).
 struct TableFixture : ::testing::Test {
-  ModelData md{kNuvivCapacities};
+  ModelData md{Capacities{150, 75, 500, 500}};
   OutputTable t;
   void SetUp() override {
     md.ModelDef.timeunit = "day";

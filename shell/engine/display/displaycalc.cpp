@@ -36,10 +36,20 @@ void OutputTable::Define(const ModelData& md, const OutputForm& form) {
 }
 
 void OutputTable::AppendRow(const double* values) {
-  const int n = cols();
-  data_.push_back(values[0]);  // the time keeps all of its (at most 15) digits
-  for (int c = 1; c < n; ++c) data_.push_back(RoundSignificant(values[c], 6));
+  const size_t at = data_.size();
+  data_.insert(data_.end(), values, values + cols());
+  RoundRow(data_.data() + at, cols());
   ++rows_;
+}
+
+void OutputTable::RoundRow(double* values, int n) {
+  // The time keeps all of its (at most 15) digits.
+  for (int c = 1; c < n; ++c) values[c] = RoundSignificant(values[c], 6);
+}
+
+void OutputTable::AppendRoundedRows(const double* values, size_t rows) {
+  data_.insert(data_.end(), values, values + rows * static_cast<size_t>(cols()));
+  rows_ += static_cast<int>(rows);
 }
 
 std::string OutputTable::text(int col, int row) const {

@@ -12,7 +12,7 @@
 
 #include "display.h"
 #include "equations.h"
-#include "frontend.h"
+#include "speciesmain.h"
 #include "session.h"
 #include "speciespanel.h"
 #include "uidialogs.h"
@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
 
   nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SpeciesVariant(),
-                                        [] { return nuv::MakeSpeciesModel(); }});
+                                        [] { return nuv::MakeSpeciesModel(); },
+                                        nuv::CalibrateSpeciesModel});
   nuv::UiDialogs dialogs;
-  nuv::TFmShellMain w(session, dialogs);
+  nuv::TFmSpeciesMain w(session, dialogs);
   w.show();
   w.PnSpecies->EdNumSpecies->setText("3");
   w.ChooseFiles(ex + "species3.par", ex + "species.drr",

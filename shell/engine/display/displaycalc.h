@@ -45,6 +45,11 @@ class OutputTable {
   void Reserve(size_t rows) { data_.reserve(rows * names_.size()); }
   // Appends one row of cols() values read from the file.
   void AppendRow(const double* values);
+  // Rounds a row of n values as the table keeps them (the time whole, every
+  // other value to 6 significant digits); safe to call on any thread.
+  static void RoundRow(double* values, int n);
+  // Appends `rows` rows of cols() values already rounded by RoundRow.
+  void AppendRoundedRows(const double* values, size_t rows);
 
   int cols() const { return static_cast<int>(names_.size()); }
   int rows() const { return rows_; }

@@ -1,0 +1,51 @@
+// Shared by the fuzz harnesses: the readers take file names, so every input
+// is written to one scratch file per process first; and the small test
+// model's tables to read into.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "stypes.h"
+#include "testmodel.h"
+
+namespace nuv::fuzz {
+
+inline const std::string& ScratchFile() {
+  static const std::string name = "/tmp/nuv_fuzz_" + std::to_string(::getpid()) + ".txt";
+  return name;
+}
+
+inline const std::string& WriteScratch(const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(ScratchFile().c_str(), "wb");
+  if (f) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  return ScratchFile();
+}
+
+// The test model's definition, made once.
+inline const ModelData& TestTables() {
+  static const ModelData md = [] {
+    ModelData m(kNuvivCapacities);
+    testing::TestModel().Define(m);
+    return m;
+  }();
+  return md;
+}
+
+// Any failure the readers may raise is one of the shell's exceptions; anything
+// else (a crash, a sanitizer report, a foreign exception) is a finding.
+template <class F>
+void ExpectOnlyShellExceptions(F&& f) {
+  try {
+    f();
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace nuv::fuzz

@@ -1,0 +1,84 @@
+// A run checks its output file before writing to it, in the window and on the
+// command line alike; a driver file shorter than the run is reported once.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli.h"
+#include "enginefixture.h"
+#include "outputguard.h"
+#include "runcontroller.h"
+
+namespace nuv {
+namespace {
+
+struct OutputTargetTest : testing::SessionFixture {
+  std::ostringstream out, err;
+  void SetUp() override {
+    Make();
+    WriteDailyDrivers(30);
+    s->WriteParams(s->parFileName);
+  }
+  int Cli(const std::string& output, std::vector<std::string> extra) {
+    std::vector<std::string> args{"run", s->parFileName, s->drvFileName, output, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    out.str("");
+    err.str("");
+    return RunCommandLine(args, testing::TestProgram(), out, err);
+  }
+};
+
+TEST_F(OutputTargetTest, RefusedTargetsKeepTheirFilesWhole) {
+  const std::string par = testing::ReadText(s->parFileName);
+  const std::string drr = testing::ReadText(s->drvFileName);
+  std::filesystem::create_symlink(s->drvFileName, dir.file("link.out"));
+  ASSERT_EQ(Cli(s->outFileName, {"--stop", "5"}), 0) << err.str();
+  const std::string written = testing::ReadText(s->outFileName);
+  struct Case {
+    std::string output;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {s->parFileName, {"--stop", "5"}, "is the parameter file"},
+      {dir.file("link.out"), {"--stop", "5"}, "is the driver file"},
+      {s->outFileName, {"--stop", "5", "--time-step", "1e-7"}, "more than the limit of 4 GB"},
+      {s->outFileName, {"--stop", "5", "--time-step", "0.001", "--max-output", "0.1"},
+       "more than the limit of 100 kB"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cli(c.output, c.options), 1) << c.output;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(testing::ReadText(s->parFileName), par);
+  EXPECT_EQ(testing::ReadText(s->drvFileName), drr);
+  EXPECT_EQ(testing::ReadText(s->outFileName), written);
+  // Appending to a file cut in its last row is refused; after a whole row it goes on.
+  testing::WriteText(s->outFileName, written.substr(0, written.size() - 5));
+  EXPECT_EQ(Cli(s->outFileName, {"--start", "6", "--stop", "7", "--append"}), 1);
+  EXPECT_NE(err.str().find("its last row is not whole"), std::string::npos) << err.str();
+  testing::WriteText(s->outFileName, written);
+  EXPECT_EQ(Cli(s->outFileName, {"--start", "6", "--stop", "7", "--append"}), 0) << err.str();
+}
+
+TEST_F(OutputTargetTest, ASecondRunOnTheSameOutputIsRefused) {
+  OutputLock first;  // as a run in another process holds it
+  first.Acquire(s->outFileName, false);
+  const RunResult r = MakeRun(*s, nullptr, 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("is being written by another run"), std::string::npos) << r.message;
+  first.Release();
+  EXPECT_TRUE(MakeRun(*s, nullptr, 1).ok);
+}
+
+TEST_F(OutputTargetTest, ADriverFileShorterThanTheRunIsReportedOnce) {
+  ASSERT_EQ(Cli(s->outFileName, {"--stop", "40"}), 0) << err.str();
+  const std::string warning = "Warning: the driver file " + s->drvFileName + " ends at time 30";
+  const std::string e = err.str();
+  ASSERT_NE(e.find(warning), std::string::npos) << e;
+  EXPECT_EQ(e.find(warning, e.find(warning) + 1), std::string::npos) << e;
+  ASSERT_EQ(Cli(s->outFileName, {"--stop", "30"}), 0);
+  EXPECT_EQ(err.str(), "");
+}
+
+}  // namespace
+}  // namespace nuv
