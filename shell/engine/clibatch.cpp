@@ -79,7 +79,7 @@ struct BatchCommand {
     }
     s.keepOutputs = keep;
     if (Given("--replicates")) {
-      if (!program.variant.runLoop == RunLoop::Simple) throw UsageError{"--replicates is not available in this program"};
+      if (program.variant.runLoop != RunLoop::Simple) throw UsageError{"--replicates is not available in this program"};
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());

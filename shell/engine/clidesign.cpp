@@ -30,7 +30,7 @@ struct DesignCommand {
     }
     Session session(ctx.program);
     if (sub->count("--species")) {
-      if (!ctx.program.variant.runLoop == RunLoop::Simple) throw UsageError{"--species is not available in this program"};
+      if (ctx.program.variant.runLoop != RunLoop::Simple) throw UsageError{"--species is not available in this program"};
       const long long k = IntegerArg("--species", species);
       if (k < 1 || k > 5) throw UsageError{"--species must be from 1 to 5"};
       session.model->SetSpeciesCount(static_cast<int>(k));
