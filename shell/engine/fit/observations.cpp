@@ -151,10 +151,8 @@ Observations ReadDriverObservations(const std::string& fileName, const ModelData
   if (obs.series.empty()) throw FitError("No observed series: pair a driver with an output column");
 
   DriverFile file(form, md.caps.drivers);
-  SilentDialogs silent;
-  std::ifstream probe(fileName);
-  if (!probe) throw FitError("Cannot open driver file " + fileName);
-  file.Open(fileName, nd, md.drive, md.ModelDef, false, silent);
+  if (!file.Open(fileName, nd, md.drive, md.ModelDef, false))
+    throw FitError("Cannot open driver file " + fileName);
   std::vector<double> row(static_cast<size_t>(nd) + 1);
   double t;
   long rowNo = 0;
