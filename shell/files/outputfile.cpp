@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,16 +49,37 @@ void OutputWriter::Open(const std::string& fileName, const ModelData& md, bool a
       Close();
       throw EInOutError(textio::OpenFailure(fileName, "open for appending", err));
     }
+    end_ = std::ftell(f_);
     return;
   }
   f_ = textio::OpenOrThrow(fileName, "wb", "create");
-  buf_ = OutputHeader(md, form_);
+  end_ = 0;
   try {
-    textio::WriteAll(f_, buf_, fileName_);
+    WriteWhole(OutputHeader(md, form_));
   } catch (...) {
     Close();
     throw;
   }
+}
+
+void OutputWriter::WriteWhole(std::string_view data) {
+  // Straight to the file descriptor: the stream's buffer would split a wide
+  // row into several writes, and a kill between them would leave half a row.
+  const int fd = ::fileno(f_);
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int err = n < 0 && errno ? errno : ENOSPC;
+    // Whatever part of the row got out is taken back: the file ends on a whole row.
+    if (::ftruncate(fd, static_cast<off_t>(end_)) == 0) ::lseek(fd, static_cast<off_t>(end_), SEEK_SET);
+    throw EInOutError("Error writing " + fileName_ + ": " + std::strerror(err));
+  }
+  end_ += static_cast<long long>(data.size());
 }
 
 void OutputWriter::WriteRow(double time, const ModelData& md) {
@@ -80,8 +102,7 @@ void OutputWriter::WriteRow(double time, const ModelData& md) {
     buf_ += ' ';
   }
   buf_ += '\n';
-  // One write and one flush per row: a run that stops keeps every row it wrote.
-  textio::WriteAll(f_, buf_, fileName_);
+  WriteWhole(buf_);
 }
 
 void OutputWriter::Close() {

@@ -40,17 +40,22 @@ class OutputWriter {
   // Failures name the file and the reason.
   void Open(const std::string& fileName, const ModelData& md, bool append);
   // One row: time, drivers, states and processes from the tables; the row is
-  // formatted into a buffer and written and flushed once at its end, so a
-  // failed run keeps every row it wrote. EInOutError when the write fails.
+  // formatted into a buffer and handed to the system in one write, so a run
+  // that stops or is killed keeps every row it wrote and no part of another.
+  // When the write fails (a full disk, a removed folder) the file is cut back
+  // to the end of the last whole row and EInOutError names the file.
   void WriteRow(double time, const ModelData& md);
   void Close();
   bool IsOpen() const { return f_ != nullptr; }
 
  private:
+  void WriteWhole(std::string_view data);
+
   OutputForm form_;
   std::FILE* f_ = nullptr;
   std::string fileName_;
   std::string buf_;
+  long long end_ = 0;  // offset just past the last whole line written
 };
 
 // Parses one output row: n numbers separated by any blanks, nothing after

@@ -166,7 +166,7 @@ TEST_F(DriverFileTest, AskingPastTheLastRowIsNoted) {
                                           " ends at time 2; its last row was used for every later "
                                           "time of the run.");
   // Opening the file again starts afresh.
-  reader->Open(Path("d.drr"), 2, md.drive, md.ModelDef, false, dialogs);
+  ASSERT_TRUE(reader->Open(Path("d.drr"), 2, md.drive, md.ModelDef, false));
   EXPECT_FALSE(reader->RanPastEnd());
 }
 

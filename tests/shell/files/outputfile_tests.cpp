@@ -1,8 +1,11 @@
 #include "outputfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cmath>
+#include <filesystem>
 
 #include "filefixture.h"
 
@@ -71,6 +74,38 @@ TEST_F(OutputFileTest, AppendedRunsReadBackAsOneTable) {
     EXPECT_EQ(rows[i][3], times[i] * 10);  // state 1
     EXPECT_EQ(rows[i][4], 5000);           // state 2
   }
+}
+
+// A file system that fills up part way through a row: the run is told, and the
+// file ends on the last whole row. The file size limit stands in for a full disk.
+TEST_F(OutputFileTest, FullDiskLeavesTheFileOnItsLastWholeRow) {
+  OutputWriter w(OutputForm{});
+  w.Open(Path("o.out"), md, false);
+  w.WriteRow(1, md);
+  w.WriteRow(2, md);
+  const auto whole = std::filesystem::file_size(Path("o.out"));
+  const auto header = 2 * (Lines(ReadText(Path("o.out")))[0].size() + 1);  // two lines alike
+  const auto rowBytes = (whole - header) / 2;
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(whole + rowBytes / 2);  // room for half a row
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    w.WriteRow(3, md);
+  } catch (const EInOutError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  w.Close();
+
+  EXPECT_NE(message.find("Error writing " + Path("o.out")), std::string::npos) << message;
+  EXPECT_EQ(std::filesystem::file_size(Path("o.out")), whole);
+  EXPECT_EQ(ReadAll(10).size(), 2u);
 }
 
 TEST_F(OutputFileTest, ValuesReadBackToThirteenDigits) {

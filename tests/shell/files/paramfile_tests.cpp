@@ -73,7 +73,7 @@ TEST_F(ParamFile, ZeroResidualReadsAs999) {
 // A hand-made file for the test model; `header` is line 1, `holds` the hold column per state.
 std::string HandFile(const std::string& header, const char* const holds[3],
                      const std::string& secondValue = "2") {
-  ModelData tm(kNuvivCapacities);
+  ModelData tm(Capacities{150, 75, 500, 500});
   TestModel().Define(tm);
   std::string s = header + "\n";
   const char* values[3] = {"1", secondValue.c_str(), "3"};
