@@ -9,11 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& file = fuzz::WriteScratch(data, size);
   ModelData md = fuzz::TestTables();
   const int nd = md.ModelDef.numdrivers;
-  SilentDialogs dialogs;
   for (DriverForm form : {DriverForm::Comma, DriverForm::Blank25, DriverForm::Blank20}) {
     DriverFile reader(form, md.caps.drivers);
     fuzz::ExpectOnlyShellExceptions([&] {
-      reader.Open(file, nd, md.drive, md.ModelDef, false, dialogs);
+      reader.Open(file, nd, md.drive, md.ModelDef, false);
       for (double t = 0; t < 12; t += 0.75) reader.GetDrivers(md.drive, nd, t);
     });
   }

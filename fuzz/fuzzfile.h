@@ -31,7 +31,7 @@ inline const std::string& WriteScratch(const uint8_t* data, size_t size) {
 // The test model's definition, made once.
 inline const ModelData& TestTables() {
   static const ModelData md = [] {
-    ModelData m(kNuvivCapacities);
+    ModelData m(Capacities{150, 75, 500, 500});  // room for the widest model
     testing::TestModel().Define(m);
     return m;
   }();

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (md.stat[k].value != before.stat[k].value || md.stat[k].holdconstant != before.stat[k].holdconstant)
         std::abort();
   }
-  SilentDialogs dialogs;
   fuzz::ExpectOnlyShellExceptions(
-      [&] { ReadSpeciesParamFile(file, d.numparams, md.par, md.stat, d.numstates, d, dialogs); });
+      [&] { ReadSpeciesParamFile(file, d.numparams, md.par, md.stat, d.numstates, d); });
   return 0;
 }
