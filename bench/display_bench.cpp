@@ -41,6 +41,7 @@ class WideModel : public nuv::Model {
     nuv::BuildDerivedProcesses(md);
   }
   void Derivs(nuv::DerivCall&) override {}
+  nuv::Capacities capacities() const override { return {150, 75, 500, 500}; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point a) {
