@@ -40,30 +40,12 @@ struct RunCommand {
     Session s(program);
     args.Check(program.variant);
     if (files.size() != 3) throw UsageError{"run needs a parameter file, a driver file and an output file"};
-    args.ApplySpecies(s);
     const std::string &par = files[0], &drr = files[1], &out = files[2];
 
     StderrDialogs dialogs(err);
     s.dialogs = &dialogs;
-    s.Define();
-    try {
-      namespace fs = std::filesystem;
-      if (!fs::exists(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
-      if (!fs::exists(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
-      if (!s.ReadParams(par)) return 1;  // the reader has said why
-    } catch (const std::exception& e) {
-      err << e.what() << "\n";
-      return 1;
-    }
-    s.parFileName = par;
-    s.drvFileName = drr;
+    if (const int status = args.Prepare(s, par, drr, err)) return status;
     s.outFileName = out;
-    try {
-      args.Apply(s);
-    } catch (const UsageError& e) {
-      err << program.name << ": " << e.message << "\n";
-      return 2;
-    }
 
     StopOnSignals stop;
     HeadlessObserver observer(err, !args.quiet && IsTerminal(err));

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include "optionchecks.h"
 #include "stepchecks.h"
@@ -178,6 +179,29 @@ void RunArgs::Apply(Session& s) const {
       throw UsageError{"--max-output must be a number of megabytes, 0 or more"};
     s.OutputLimit = *maxOutputMB * 1e6;
   }
+}
+
+int RunArgs::Prepare(Session& s, const std::string& par, const std::string& drr, std::ostream& err) const {
+  ApplySpecies(s);
+  s.Define();
+  try {
+    namespace fs = std::filesystem;
+    if (!fs::exists(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
+    if (!fs::exists(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
+    if (!s.ReadParams(par)) return 1;  // the reader has said why
+  } catch (const std::exception& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+  s.parFileName = par;
+  s.drvFileName = drr;
+  try {
+    Apply(s);
+  } catch (const UsageError& e) {
+    err << s.program.name << ": " << e.message << "\n";
+    return 2;
+  }
+  return 0;
 }
 
 std::vector<std::string> RunArgs::Given() const {

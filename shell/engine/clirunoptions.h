@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ class RunArgs {
   // Times and run settings, checked as the options dialog checks them.
   // Throws UsageError.
   void Apply(Session& s) const;
+  // The common start of a headless command on a session whose dialogs are set:
+  // the model defined, both input files there, the parameter file read, the
+  // file names and these options applied. Returns 0 when the session is ready,
+  // otherwise the exit status (1 or 2) after the reason has gone to `err`.
+  int Prepare(Session& s, const std::string& par, const std::string& drr, std::ostream& err) const;
   // The options as they were given, to repeat them on another command line.
   std::vector<std::string> Given() const;
 

@@ -414,7 +414,9 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   writer.Flush();
   if (failure) std::rethrow_exception(failure);
   result.stopped = stopped && (result.ok + result.failed + result.skipped < result.total);
-  fs::remove(work, ec);  // only when empty: other tasks may be working in it
+  // The scratch folder goes with a local batch. The tasks of a job array share
+  // it and may start while another one ends, so they leave it; gather removes it.
+  if (s.task < 0) fs::remove(work, ec);
   return result;
 }
 

@@ -99,6 +99,8 @@ GatherResult Gather(const std::string& outdir) {
     throw Exception("Cannot write " + g.summary);
   }
   fs::rename(tmp, g.summary);
+  std::error_code ec;
+  fs::remove(fs::path(outdir) / ".work", ec);  // the tasks' scratch folder, once empty
   std::sort(g.failedRuns.begin(), g.failedRuns.end());
   g.failedRuns.erase(std::unique(g.failedRuns.begin(), g.failedRuns.end()), g.failedRuns.end());
   g.failed = static_cast<long>(g.failedRuns.size());

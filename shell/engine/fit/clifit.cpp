@@ -33,29 +33,11 @@ struct FitCli {
     if (!jobs.empty()) cmd.jobs = static_cast<int>(IntegerArg("--jobs", jobs));
     if (missing == "none") cmd.missing.reset();
     else if (!missing.empty()) cmd.missing = NumberArg("--missing", missing);
-    args.ApplySpecies(s);
     const std::string &par = files[0], &drr = files[1];
 
     StderrDialogs dialogs(err);
     s.dialogs = &dialogs;
-    s.Define();
-    try {
-      namespace fs = std::filesystem;
-      if (!fs::is_regular_file(par)) throw Exception("Cannot open parameter file " + par + ": file does not exist.");
-      if (!fs::is_regular_file(drr)) throw Exception(std::string(kDriverFileMissing) + " (" + drr + ")");
-      if (!s.ReadParams(par)) return 1;
-    } catch (const std::exception& e) {
-      err << e.what() << "\n";
-      return 1;
-    }
-    s.parFileName = par;
-    s.drvFileName = drr;
-    try {
-      args.Apply(s);
-    } catch (const UsageError& e) {
-      err << program.name << ": " << e.message << "\n";
-      return 2;
-    }
+    if (const int status = args.Prepare(s, par, drr, err)) return status;
     cmd.par = par;
     cmd.seed = args.seed.value_or(1);
     cmd.quiet = args.quiet;

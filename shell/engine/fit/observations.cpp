@@ -7,17 +7,13 @@
 
 #include "freeparams.h"
 #include "numfmt.h"
+#include "textio.h"
 
 namespace nuv::fit {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string Trim(std::string_view s) { return std::string(textio::Trim(s)); }
 
 // A header cell without blanks around it and without the quotes a spreadsheet may add.
 std::string HeaderCell(std::string_view s) {
