@@ -14,9 +14,15 @@
 
 namespace nuv::fuzz {
 
+// The scratch file goes when the process ends normally.
+struct Scratch {
+  std::string name;
+  ~Scratch() { std::remove(name.c_str()); }
+};
+
 inline const std::string& ScratchFile() {
-  static const std::string name = "/tmp/nuv_fuzz_" + std::to_string(::getpid()) + ".txt";
-  return name;
+  static const Scratch scratch{"/tmp/nuv_fuzz_" + std::to_string(::getpid()) + ".txt"};
+  return scratch.name;
 }
 
 inline const std::string& WriteScratch(const uint8_t* data, size_t size) {
