@@ -24,8 +24,8 @@ struct AnalyseCommand {
 
   // Bars of one index per parameter, one series per output; with intervals.
   template <class Index, class Value>
-  PlotSpec Chart(const std::vector<Index>& v, const exp::Design& d, const std::string& title, Value value) {
-    PlotSpec p;
+  PlotFigure Chart(const std::vector<Index>& v, const exp::Design& d, const std::string& title, Value value) {
+    PlotFigure p;
     p.title = title;
     p.xLabel = "parameter";
     p.categories = d.parameters;
@@ -53,7 +53,7 @@ struct AnalyseCommand {
       const exp::Design d = exp::ReadDesign(files[0]);
       const exp::Outputs o = exp::ReadOutputs(files[1], d);
       std::string text;
-      PlotSpec chart;
+      PlotFigure chart;
       if (method == "morris") {
         const auto v = exp::MorrisIndices(d, o);
         text = exp::IndicesText(v);

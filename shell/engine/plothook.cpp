@@ -25,10 +25,10 @@ bool IsPlotFileName(const std::string& file) {
   return ext == "png" || ext == "svg" || ext == "pdf";
 }
 
-void WritePlot(const PlotSpec& spec, const std::string& file) {
+void WritePlot(const PlotFigure& figure, const std::string& file) {
   if (!IsPlotFileName(file)) throw Exception(file + ": a plot is written as .png, .svg or .pdf");
   if (!HavePlotWriter()) throw Exception("This build has no chart library: no plot can be drawn.");
-  Writer()(spec, file);
+  Writer()(figure, file);
 }
 
 }  // namespace nuv

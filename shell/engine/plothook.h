@@ -19,7 +19,7 @@ struct PlotSeries {
   std::vector<double> low, high;
 };
 
-struct PlotSpec {
+struct PlotFigure {
   std::string title, xLabel, yLabel;
   // Bar charts: the tick labels at x = 1, 2, ...; empty for a numeric x axis.
   std::vector<std::string> categories;
@@ -27,14 +27,14 @@ struct PlotSpec {
   int width = 900, height = 540;  // pixels (PDF: points)
 };
 
-// Draws `spec` into `file`; throws Exception when it cannot.
-using PlotWriter = std::function<void(const PlotSpec& spec, const std::string& file)>;
+// Draws `figure` into `file`; throws Exception when it cannot.
+using PlotWriter = std::function<void(const PlotFigure& figure, const std::string& file)>;
 
 void SetPlotWriter(PlotWriter writer);
 bool HavePlotWriter();
 // Throws Exception when no writer is installed or the extension is not
 // .png, .svg or .pdf.
-void WritePlot(const PlotSpec& spec, const std::string& file);
+void WritePlot(const PlotFigure& figure, const std::string& file);
 // True for a .png, .svg or .pdf file name (any case).
 bool IsPlotFileName(const std::string& file);
 

@@ -36,24 +36,24 @@ void EnsureApplication() {
 
 QVector<double> V(const std::vector<double>& v) { return QVector<double>(v.begin(), v.end()); }
 
-void Draw(QCustomPlot& plot, const PlotSpec& spec) {
+void Draw(QCustomPlot& plot, const PlotFigure& figure) {
   plot.setBackground(Qt::white);
-  if (!spec.title.empty()) {
+  if (!figure.title.empty()) {
     plot.plotLayout()->insertRow(0);
-    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, Q(spec.title), QFont("sans", 11, QFont::Bold)));
+    plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, Q(figure.title), QFont("sans", 11, QFont::Bold)));
   }
   QCPAxis* x = plot.xAxis;
   QCPAxis* y = plot.yAxis;
-  x->setLabel(Q(spec.xLabel));
-  y->setLabel(Q(spec.yLabel));
+  x->setLabel(Q(figure.xLabel));
+  y->setLabel(Q(figure.yLabel));
   // Bars of several series side by side within each category.
   QCPBarsGroup* group = nullptr;
   size_t barSeries = 0;
-  for (const PlotSeries& s : spec.series) barSeries += s.style == PlotSeries::Style::Bars;
+  for (const PlotSeries& s : figure.series) barSeries += s.style == PlotSeries::Style::Bars;
   if (barSeries > 1) group = new QCPBarsGroup(&plot);
   const double barWidth = barSeries > 0 ? 0.8 / static_cast<double>(barSeries) : 0.8;
   size_t n = 0;
-  for (const PlotSeries& s : spec.series) {
+  for (const PlotSeries& s : figure.series) {
     const QColor colour = kColours[n++ % std::size(kColours)];
     QCPAbstractPlottable* drawn;
     if (s.style == PlotSeries::Style::Bars) {
@@ -88,21 +88,21 @@ void Draw(QCustomPlot& plot, const PlotSpec& spec) {
       bars->removeFromLegend();
     }
   }
-  if (!spec.categories.empty()) {
+  if (!figure.categories.empty()) {
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    for (size_t i = 0; i < spec.categories.size(); ++i) ticker->addTick(static_cast<double>(i + 1), Q(spec.categories[i]));
+    for (size_t i = 0; i < figure.categories.size(); ++i) ticker->addTick(static_cast<double>(i + 1), Q(figure.categories[i]));
     x->setTicker(ticker);
-    x->setTickLabelRotation(spec.categories.size() > 8 ? 60 : 0);
-    x->setRange(0.4, static_cast<double>(spec.categories.size()) + 0.6);
+    x->setTickLabelRotation(figure.categories.size() > 8 ? 60 : 0);
+    x->setRange(0.4, static_cast<double>(figure.categories.size()) + 0.6);
     plot.rescaleAxes(false);
-    x->setRange(0.4, static_cast<double>(spec.categories.size()) + 0.6);
+    x->setRange(0.4, static_cast<double>(figure.categories.size()) + 0.6);
     // Bars stand on zero.
     const QCPRange r = y->range();
     y->setRange(std::min(0.0, r.lower), std::max(0.0, r.upper) + 0.05 * (r.upper - r.lower + 1e-12));
   } else {
     plot.rescaleAxes();
   }
-  if (spec.series.size() > 1) {
+  if (figure.series.size() > 1) {
     plot.legend->setVisible(true);
     plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
   }
@@ -110,29 +110,29 @@ void Draw(QCustomPlot& plot, const PlotSpec& spec) {
 
 }  // namespace
 
-void WritePlotFile(const PlotSpec& spec, const std::string& file) {
+void WritePlotFile(const PlotFigure& figure, const std::string& file) {
   EnsureApplication();
   QCustomPlot plot;
-  plot.resize(spec.width, spec.height);
-  Draw(plot, spec);
+  plot.resize(figure.width, figure.height);
+  Draw(plot, figure);
   plot.replot(QCustomPlot::rpImmediateRefresh);
   const QString name = Q(file);
   const QString ext = QFileInfo(name).suffix().toLower();
   bool ok = false;
   if (ext == "png") {
-    ok = plot.savePng(name, spec.width, spec.height);
+    ok = plot.savePng(name, figure.width, figure.height);
   } else if (ext == "pdf") {
-    ok = plot.savePdf(name, spec.width, spec.height);
+    ok = plot.savePdf(name, figure.width, figure.height);
   } else if (ext == "svg") {
     QSvgGenerator svg;
     svg.setFileName(name);
-    svg.setSize(QSize(spec.width, spec.height));
-    svg.setViewBox(QRect(0, 0, spec.width, spec.height));
-    svg.setTitle(Q(spec.title));
+    svg.setSize(QSize(figure.width, figure.height));
+    svg.setViewBox(QRect(0, 0, figure.width, figure.height));
+    svg.setTitle(Q(figure.title));
     QCPPainter painter;
     ok = painter.begin(&svg);
     if (ok) {
-      plot.toPainter(&painter, spec.width, spec.height);
+      plot.toPainter(&painter, figure.width, figure.height);
       ok = painter.end();
     }
   } else {

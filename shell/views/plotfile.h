@@ -10,9 +10,9 @@
 
 namespace nuv {
 
-// Draws `spec` and writes it to `file`; Exception naming the file on failure.
+// Draws `figure` and writes it to `file`; Exception naming the file on failure.
 // Needs no window: without an application object it makes an offscreen one.
-void WritePlotFile(const PlotSpec& spec, const std::string& file);
+void WritePlotFile(const PlotFigure& figure, const std::string& file);
 
 // Makes WritePlotFile the writer the command line uses.
 void InstallPlotWriter();

@@ -31,11 +31,11 @@ std::pair<double, double> RunSpan(const Session& s) {
 
 }  // namespace
 
-PlotSpec MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
+PlotFigure MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                      const FitResult& r, uint64_t seed) {
   ModelRunner runner(make, free, obs, seed);
   const TModelDef& d = runner.session().md.ModelDef;
-  PlotSpec plot;
+  PlotFigure plot;
   plot.title = d.modelname + ": observations, start and fit";
   plot.xLabel = "Time (" + d.timeunit + ")";
   const bool scaled = obs.series.size() > 1;

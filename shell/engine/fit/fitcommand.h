@@ -38,7 +38,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
 // The plot: per observed series its observations and the runs at the start and
 // at the estimate; with several series each is divided by the mean of its
 // observations, so that series of different units share the axis.
-PlotSpec MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
+PlotFigure MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                     const FitResult& r, uint64_t seed);
 
 }  // namespace nuv::fit
