@@ -6,29 +6,21 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QThread>
 #include <clocale>
 #include <iostream>
 
 #include "display.h"
 #include "equations.h"
 #include "speciesmain.h"
+#include "screenshots.h"
 #include "session.h"
 #include "speciespanel.h"
 #include "uidialogs.h"
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QThread::msleep(20);
-  }
-}
-
 bool Save(QWidget* w, const QString& file) {
-  Settle();
-  const bool ok = w->grab().save(file, "PNG");
+  const bool ok = nuv::SaveWindowPicture(w, file);
   if (!ok) std::cerr << "cannot write " << file.toStdString() << "\n";
   return ok;
 }

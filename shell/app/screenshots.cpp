@@ -22,18 +22,19 @@ void Settle() {
   }
 }
 
-bool Save(QWidget* w, const QString& file) {
+
+}  // namespace
+
+bool SaveWindowPicture(QWidget* w, const QString& file) {
   Settle();
   return w->grab().save(file, "PNG");
 }
-
-}  // namespace
 
 int TakeScreenshots(TFmShellMain& main, TFmOptions* options, const QString& dir) {
   QDir().mkpath(dir);
   int failures = 0;
   main.show();
-  if (!Save(&main, dir + "/main-window.png")) ++failures;
+  if (!SaveWindowPicture(&main, dir + "/main-window.png")) ++failures;
 
   // The run options page with a special run chosen, so that its choices show
   // (the multi-species program has no options dialog).
@@ -44,7 +45,7 @@ int TakeScreenshots(TFmShellMain& main, TFmOptions* options, const QString& dir)
     main.session().options.current.RepeatDriveTime = 365;
     options->Prepare(TFmOptions::RunOptionsPage);
     options->show();
-    if (!Save(options, dir + "/options-dialog.png")) ++failures;
+    if (!SaveWindowPicture(options, dir + "/options-dialog.png")) ++failures;
     options->hide();
     main.session().options.current = kept;
     options->UpdateFmRunOptions();
@@ -53,7 +54,7 @@ int TakeScreenshots(TFmShellMain& main, TFmOptions* options, const QString& dir)
   main.FmParameter->PrepareShow();
   main.FmParameter->resize(900, 560);
   main.FmParameter->show();
-  if (!Save(main.FmParameter, dir + "/parameter-editor.png")) ++failures;
+  if (!SaveWindowPicture(main.FmParameter, dir + "/parameter-editor.png")) ++failures;
   main.FmParameter->hide();
   return failures == 0 ? 0 : 1;
 }
