@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -101,26 +102,32 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
 }
 
 // Per iteration one run with daily rows and the same run writing only its end
-// row, each from the freshly loaded example; counter "daily/end-only": the ratio
-// of their CPU times (the cost of the daily output).
+// row, each from the freshly loaded example. Counter "daily/end-only": the
+// ratio of their elapsed times, the cost of the daily output to the modeller
+// waiting for the run (the rows are formatted and written on a thread of their
+// own, beside the integration); "daily/end-only cpu": the ratio of their CPU
+// times, all threads counted.
 inline void TimeDailyOverEndOnly(benchmark::State& state, Session& s, const std::string& exampleDir) {
-  double seconds[2] = {0, 0};
+  double cpu[2] = {0, 0}, wall[2] = {0, 0};
   for (auto _ : state) {
     for (int endOnly : {0, 1}) {
       state.PauseTiming();
       LoadExample(s, exampleDir);
       s.options.current.OutEndOfRunOnly = endOnly == 1;
       state.ResumeTiming();
-      const double t0 = CpuSeconds();
+      const double c0 = CpuSeconds();
+      const auto w0 = std::chrono::steady_clock::now();
       const RunResult r = MakeRun(s, nullptr, 1);
-      seconds[endOnly] += CpuSeconds() - t0;
+      wall[endOnly] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+      cpu[endOnly] += CpuSeconds() - c0;
       if (!r.ok) {
         state.SkipWithError(r.message.c_str());
         return;
       }
     }
   }
-  if (seconds[1] > 0) state.counters["daily/end-only"] = seconds[0] / seconds[1];
+  if (wall[1] > 0) state.counters["daily/end-only"] = wall[0] / wall[1];
+  if (cpu[1] > 0) state.counters["daily/end-only cpu"] = cpu[0] / cpu[1];
 }
 
 }  // namespace nuv::bench

@@ -90,15 +90,20 @@ void BM_OutputRows(benchmark::State& state) {
 BENCHMARK(BM_OutputRows);
 
 void BM_FormatE(benchmark::State& state) {
-  std::string buf;
+  // Fields of a row, as the output writer puts them one after the other.
+  std::string buf(64 * (25 + 1) + nuv::kFieldRoom, ' ');
   double v = 1.2345678901234e-7;
   for (auto _ : state) {
-    buf.clear();
-    nuv::AppendE(buf, v, 13, 25);
-    v *= 1.0000001;
+    char* p = buf.data();
+    for (int i = 0; i < 64; ++i) {
+      p = nuv::PutE(p, v, 13, 25);
+      *p++ = ' ';
+      v *= -1.0000001;
+    }
     benchmark::DoNotOptimize(buf.data());
   }
-  state.SetBytesProcessed(state.iterations() * 25);
+  state.SetItemsProcessed(state.iterations() * 64);
+  state.SetBytesProcessed(state.iterations() * 64 * 26);
 }
 BENCHMARK(BM_FormatE);
 

@@ -24,7 +24,7 @@ double FoldedTime(double runTime, const TRunOptions& o) {
   return runTime - std::trunc(CheckedDivide(runTime, P)) * P;
 }
 
-// The output file as a row sink.
+// The output file as a row sink, written on a thread of its own beside the run.
 class OutputFileSink : public RowSink {
  public:
   OutputFileSink(const std::string& fileName, const OutputForm& form) : fileName_(fileName), out_(form) {}
@@ -34,7 +34,7 @@ class OutputFileSink : public RowSink {
 
  private:
   std::string fileName_;
-  OutputWriter out_;
+  BackgroundOutputWriter out_;
 };
 
 // The parts both run loops share: the integrator over the wrapper, and the

@@ -1,10 +1,13 @@
 #include "numfmt.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include "stypes.h"
 
@@ -47,58 +50,158 @@ void ParseScientific(const char* p, const char* end, Decimal& d) {
   d.exp = esign * e;
 }
 
-// Rounds v to `sig` significant digits (1..17), exactly as if rounding its exact
-// binary value. For normal numbers and up to 15 digits, where the decimal steps
-// are wider than the binary ones, the shortest round-trip digits are found
-// first (fast); when they
-// are no more than `sig` they are the answer padded with zeros, and otherwise
-// rounding them gives the same result as rounding the exact value unless they
-// end exactly on a half, which goes to the slower exact conversion.
-// Powers of ten in extended precision, 10^-350 .. 10^350.
-struct Pow10Table {
-  long double p[701];
-  Pow10Table() {
-    for (int k = -350; k <= 350; ++k) p[k + 350] = std::pow(10.0L, static_cast<long double>(k));
+// Powers of ten as 128-bit binary mantissas: 10^p = (M + f) * 2^exp with
+// 2^127 <= M < 2^128 and 0 <= f < 1, that is M is the power cut after its
+// first 128 bits (exact for 0 <= p <= 55, where 5^p fits in them). Built once
+// with exact integer arithmetic.
+struct Pow10Mantissas {
+  static constexpr int kMin = -330, kMax = 330;
+  struct Entry {
+    unsigned __int128 m;
+    int exp;
+  };
+  Entry e[kMax - kMin + 1];
+  Pow10Mantissas() {
+    using boost::multiprecision::cpp_int;
+    const cpp_int low64 = (cpp_int(1) << 64) - 1;
+    auto store = [&](int p, const cpp_int& m, int exp) {
+      e[p - kMin] = {(static_cast<unsigned __int128>(static_cast<uint64_t>(m >> 64)) << 64) |
+                         static_cast<uint64_t>(m & low64),
+                     exp};
+    };
+    cpp_int five = 1;  // 5^n
+    for (int n = 0; n <= kMax || n <= -kMin; ++n, five *= 5) {
+      const int bits = static_cast<int>(boost::multiprecision::msb(five)) + 1;
+      if (n <= kMax) {  // 10^n = 5^n * 2^n
+        if (bits > 128)
+          store(n, five >> (bits - 128), n + bits - 128);
+        else
+          store(n, five << (128 - bits), n - (128 - bits));
+      }
+      if (n > 0 && n <= -kMin) {  // 10^-n = 2^k / 5^n * 2^(-n-k), scaled to 128 bits
+        const int k = 127 + bits;
+        store(-n, (cpp_int(1) << k) / five, -n - k);
+      }
+    }
   }
-  long double operator()(int k) const { return p[k + 350]; }
+  const Entry& operator()(int p) const { return e[p - kMin]; }
 };
-const Pow10Table& Pow10() {
-  static const Pow10Table table;
+const Pow10Mantissas& Pow10Mantissa() {
+  static const Pow10Mantissas table;
   return table;
 }
 
-// The output rows' fast path: scales |v| into [10^(sig-1), 10^sig) in extended
-// precision and rounds. The scaled value is within a few units of the extended
-// format's last place of the exact one, so the result is the exactly rounded one
-// unless the value lies that close to a rounding half; then it reports failure
-// and the exact conversion decides.
+constexpr uint64_t kPow10U64[] = {1ull,
+                                  10ull,
+                                  100ull,
+                                  1000ull,
+                                  10000ull,
+                                  100000ull,
+                                  1000000ull,
+                                  10000000ull,
+                                  100000000ull,
+                                  1000000000ull,
+                                  10000000000ull,
+                                  100000000000ull,
+                                  1000000000000ull,
+                                  10000000000000ull,
+                                  100000000000000ull,
+                                  1000000000000000ull,
+                                  10000000000000000ull};
+
+// The digit pairs "00".."99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the 16 decimal digits of x < 10^16, leading zeros included. The
+// halves and quarters are split first so that the divisions do not wait on
+// each other.
+inline void WriteDigits16(char* out, uint64_t x) {
+  const auto hi8 = static_cast<uint32_t>(x / 100000000);
+  const auto lo8 = static_cast<uint32_t>(x % 100000000);
+  const uint32_t quarters[4] = {hi8 / 10000, hi8 % 10000, lo8 / 10000, lo8 % 10000};
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(out + 4 * i, kDigitPairs + 2 * (quarters[i] / 100), 2);
+    std::memcpy(out + 4 * i + 2, kDigitPairs + 2 * (quarters[i] % 100), 2);
+  }
+}
+
+// Writes the last `n` (1..16) decimal digits of x.
+void WriteDigits(char* out, uint64_t x, int n) {
+  char all[16];
+  WriteDigits16(all, x % 10000000000000000ull);
+  std::memcpy(out, all + 16 - n, static_cast<size_t>(n));
+}
+
+// The output rows' fast path for a normal number and up to 15 digits: the
+// binary significand times the power of ten that brings |v| into
+// [10^(sig-1), 10^sig), in 192-bit integer arithmetic. The cut power is below
+// the true one by less than one unit of its last bit, which keeps the product
+// within 2^-64 of the exact scaled value; the digits are therefore exactly
+// rounded unless the fraction lies that close to a half (a tie, or nearly
+// one), where the function reports failure and the exact conversion decides.
+// Gives the digits as one integer: |v| ~ digits * 10^(exp10 - sig + 1).
+bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint64_t mant = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int q = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // |v| = mant * 2^q
+  // floor(log10 |v|), or one less.
+  int e10 = ((q + 52) * 78913) >> 18;
+  const Pow10Mantissas& table = Pow10Mantissa();
+  for (int tries = 0; tries < 3; ++tries) {
+    const int p = sig - 1 - e10;
+    if (p < Pow10Mantissas::kMin || p > Pow10Mantissas::kMax) return false;
+    const Pow10Mantissas::Entry& t = table(p);
+    // mant * M as three 64-bit words w2:w1:w0; the scaled value is that times
+    // 2^(q + exp), so its binary point lies `shift` bits up from the bottom.
+    using u128 = unsigned __int128;
+    const u128 lo = static_cast<u128>(mant) * static_cast<uint64_t>(t.m);
+    const u128 hi = static_cast<u128>(mant) * static_cast<uint64_t>(t.m >> 64);
+    const u128 top = hi + (lo >> 64);  // bits 64..191 of the product
+    const int shift = -(q + t.exp);
+    if (shift < 128) {  // 2^51 or more: far above 10^sig
+      ++e10;
+      continue;
+    }
+    if (shift >= 192) {  // below one
+      --e10;
+      continue;
+    }
+    const int r = shift - 64;  // fraction bits held in `top` (64..127)
+    const uint64_t whole = static_cast<uint64_t>(top >> r);
+    if (whole >= kPow10U64[sig]) {
+      ++e10;
+      continue;
+    }
+    if (whole < kPow10U64[sig - 1]) {
+      --e10;
+      continue;
+    }
+    // The fraction's first 64 bits; the true fraction is at most one unit above.
+    const uint64_t frac = static_cast<uint64_t>((top << (128 - r)) >> 64);
+    constexpr uint64_t kHalf = uint64_t{1} << 63;
+    if (frac == kHalf || frac == kHalf - 1) return false;
+    uint64_t n = whole + (frac > kHalf ? 1 : 0);
+    if (n == kPow10U64[sig]) {  // rounded up to the next decade
+      n = kPow10U64[sig - 1];
+      ++e10;
+    }
+    digits = n;
+    exp10 = e10;
+    return true;
+  }
+  return false;
+}
+
 bool FastDecompose(double v, int sig, Decimal& d) {
-  const double a = std::fabs(v);
-  int be;
-  std::frexp(a, &be);
-  int e10 = ((be - 1) * 78913) >> 18;  // floor((be-1) * log10(2)), possibly one too low
-  const Pow10Table& p10 = Pow10();
-  if (e10 < -340 || e10 > 300) return false;
-  if (static_cast<long double>(a) >= p10(e10 + 1)) ++e10;
-  const long double lo = p10(sig - 1), hi = p10(sig);
-  long double m = static_cast<long double>(a) * p10(sig - 1 - e10);
-  if (m < lo || m >= hi) return false;
-  const long double fl = std::floor(m);
-  const long double frac = m - fl;
-  const long double doubt = m * 1e-17L;
-  if (std::fabs(frac - 0.5L) <= doubt) return false;
-  auto digits = static_cast<uint64_t>(fl) + (frac > 0.5L ? 1 : 0);
-  if (static_cast<long double>(digits) >= hi) {  // rounded up to the next decade
-    digits /= 10;
-    ++e10;
-  }
+  uint64_t n;
+  if (!FastDigits(v, sig, n, d.exp)) return false;
   d.neg = v < 0;
-  d.exp = e10;
   d.nd = sig;
-  for (int i = sig - 1; i >= 0; --i) {
-    d.digits[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  WriteDigits(d.digits, n, sig);
   return true;
 }
 
@@ -179,26 +282,18 @@ int WriteExponent(char* out, int e, int minDigits, bool plusSign) {
   } else if (plusSign) {
     out[n++] = '+';
   }
-  char rev[8];
-  int k = 0;
-  do {
-    rev[k++] = static_cast<char>('0' + e % 10);
-    e /= 10;
-  } while (e > 0);
-  while (k < minDigits) rev[k++] = '0';
-  while (k > 0) out[n++] = rev[--k];
-  return n;
+  const int digits = std::max(minDigits, e >= 100 ? 3 : (e >= 10 ? 2 : 1));
+  WriteDigits(out + n, static_cast<uint64_t>(e), digits);
+  return n + digits;
 }
 
 // Mantissa "d" or "d.ddd" of a decomposed number.
 int WriteMantissa(char* out, const Decimal& d) {
-  int n = 0;
-  out[n++] = d.digits[0];
-  if (d.nd > 1) {
-    out[n++] = '.';
-    for (int i = 1; i < d.nd; ++i) out[n++] = d.digits[i];
-  }
-  return n;
+  out[0] = d.digits[0];
+  if (d.nd == 1) return 1;
+  out[1] = '.';
+  std::memcpy(out + 2, d.digits + 1, static_cast<size_t>(d.nd - 1));
+  return d.nd + 1;
 }
 
 // Fixed notation of a decomposed number (no trailing zeros beyond its digits).
@@ -362,18 +457,72 @@ double StrToFloat(std::string_view s) {
   return v;
 }
 
+char* PutE(char* out, double v, int sig, int width) {
+  sig = ClampSig(sig);
+  uint64_t n;
+  int e10;
+  // The common case straight from the scaled integer, with copies of fixed
+  // length (the room after the field takes what runs over). The largest
+  // exponents take the general way, which keeps numbers within range.
+  if (sig <= 15 && width <= 32 && std::isnormal(v) && FastDigits(v, sig, n, e10) && e10 < 308) {
+    char digits[32];
+    WriteDigits16(digits, n);
+    const int len = (v < 0 ? 1 : 0) + sig + (sig > 1 ? 1 : 0) + 5;
+    const int pad = width > len ? width - len : 0;
+    std::memset(out, ' ', 32);
+    char* p = out + pad;
+    if (v < 0) *p++ = '-';
+    *p++ = digits[16 - sig];
+    if (sig > 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + 17 - sig, 16);
+      p += sig - 1;
+    }
+    const int a = e10 < 0 ? -e10 : e10;
+    p[0] = 'E';
+    p[1] = e10 < 0 ? '-' : '+';
+    p[2] = static_cast<char>('0' + a / 100);
+    std::memcpy(p + 3, kDigitPairs + 2 * (a % 100), 2);
+    return p + 5;
+  }
+  char tmp[48];
+  const int len = WriteE(tmp, v, sig, 3);
+  const int pad = width > len ? width - len : 0;
+  std::memset(out, ' ', static_cast<size_t>(pad));
+  std::memcpy(out + pad, tmp, static_cast<size_t>(len));
+  return out + pad + len;
+}
+
+char* PutG(char* out, double v, int width) {
+  char tmp[48];
+  int len;
+  // Whole times, the usual case, need no rounding.
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+    const bool neg = v < 0;
+    auto x = static_cast<uint64_t>(neg ? -v : v);
+    int nd = 1;
+    while (nd < 15 && x >= kPow10U64[nd]) ++nd;
+    len = 0;
+    if (neg) tmp[len++] = '-';
+    WriteDigits(tmp + len, x, nd);
+    len += nd;
+  } else {
+    len = WriteGeneral(tmp, v, 15, -4, 3);
+  }
+  const int pad = width > len ? width - len : 0;
+  std::memset(out, ' ', static_cast<size_t>(pad));
+  std::memcpy(out + pad, tmp, static_cast<size_t>(len));
+  return out + pad + len;
+}
+
 void AppendE(std::string& buf, double v, int sig, int width) {
-  char out[40];
-  const int n = WriteE(out, v, sig, 3);
-  if (n < width) buf.append(static_cast<size_t>(width - n), ' ');
-  buf.append(out, static_cast<size_t>(n));
+  char out[kFieldRoom + 64];
+  buf.append(out, static_cast<size_t>(PutE(out, v, sig, std::min(width, 64)) - out));
 }
 
 void AppendG(std::string& buf, double v, int width) {
-  char out[48];
-  const int n = WriteGeneral(out, v, 15, -4, 3);
-  if (n < width) buf.append(static_cast<size_t>(width - n), ' ');
-  buf.append(out, static_cast<size_t>(n));
+  char out[kFieldRoom + 64];
+  buf.append(out, static_cast<size_t>(PutG(out, v, std::min(width, 64)) - out));
 }
 
 }  // namespace nuv

@@ -43,10 +43,15 @@ bool TryStrToFloat(std::string_view s, double& out);
 // As above; throws EConvertError("'<s>' is not a valid floating point value").
 double StrToFloat(std::string_view s);
 
-// Appends v in "%<width>.<sig-1>e" (right-aligned) to buf without allocating
-// beyond buf's growth; the output rows are written with it.
+// Field writers of the output rows: v right-aligned in `width` characters
+// (a wider number is kept whole) written at `out`, which must have room for
+// width + kFieldRoom characters; they return the end of the field. PutE gives
+// "%<width>.<sig-1>e" with the files' exponent, PutG the FormatG form.
+constexpr int kFieldRoom = 64;
+char* PutE(char* out, double v, int sig, int width);
+char* PutG(char* out, double v, int width);
+// The same, appended to buf (widths up to 64).
 void AppendE(std::string& buf, double v, int sig, int width);
-// Appends v in the "%<width>g" form (FormatG, right-aligned) in the same way.
 void AppendG(std::string& buf, double v, int width);
 
 }  // namespace nuv

@@ -75,39 +75,178 @@ void OutputWriter::WriteWhole(std::string_view data) {
     }
     if (n < 0 && errno == EINTR) continue;
     const int err = n < 0 && errno ? errno : ENOSPC;
-    // Whatever part of the row got out is taken back: the file ends on a whole row.
-    if (::ftruncate(fd, static_cast<off_t>(end_)) == 0) ::lseek(fd, static_cast<off_t>(end_), SEEK_SET);
+    // The whole rows that got out stay; a part of one is taken back.
+    const void* lastEnd = ::memrchr(data.data(), '\n', done);
+    const long long kept =
+        end_ + (lastEnd ? static_cast<const char*>(lastEnd) - data.data() + 1 : 0);
+    if (::ftruncate(fd, static_cast<off_t>(kept)) == 0) ::lseek(fd, static_cast<off_t>(kept), SEEK_SET);
+    end_ = kept;
     throw EInOutError("Error writing " + fileName_ + ": " + std::strerror(err));
   }
   end_ += static_cast<long long>(data.size());
 }
 
-void OutputWriter::WriteRow(double time, const ModelData& md) {
-  if (!f_) throw EInOutError("File not open: " + fileName_);
+void GatherRow(double time, const ModelData& md, const OutputForm& form, double* fields) {
   const TModelDef& d = md.ModelDef;
+  *fields++ = time;
+  for (int k = 1; k <= d.numdrivers; ++k) *fields++ = md.drive[k].value;
+  for (int k = 1; k <= d.numstates; ++k) *fields++ = md.stat[k].value;
+  for (int k = FirstOutputProcess(form, d); k <= d.numprocesses; ++k) *fields++ = md.proc[k].value;
+}
+
+void OutputWriter::WriteRow(double time, const ModelData& md) {
+  const int n = OutputFieldCount(form_, md.ModelDef);
+  row_.resize(static_cast<size_t>(n));
+  GatherRow(time, md, form_, row_.data());
+  WriteRows(row_.data(), 1, n);
+}
+
+void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
+  if (!f_) throw EInOutError("File not open: " + fileName_);
   const int w = form_.width;
-  buf_.clear();
-  AppendG(buf_, time, w);
-  buf_ += ' ';
-  for (int k = 1; k <= d.numdrivers; ++k) {
-    AppendE(buf_, md.drive[k].value, 13, w);
-    buf_ += ' ';
+  // Room for every field at its widest and the room the field writers need.
+  const size_t room = rows * static_cast<size_t>(fields) * static_cast<size_t>(std::max(w, 32) + 1) +
+                      rows + kFieldRoom;
+  if (buf_.size() < room) buf_.resize(room);
+  char* const start = buf_.data();
+  char* p = start;
+  for (size_t r = 0; r < rows; ++r, values += fields) {
+    p = PutG(p, values[0], w);
+    *p++ = ' ';
+    for (int k = 1; k < fields; ++k) {
+      p = PutE(p, values[k], 13, w);
+      *p++ = ' ';
+    }
+    *p++ = '\n';
   }
-  for (int k = 1; k <= d.numstates; ++k) {
-    AppendE(buf_, md.stat[k].value, 13, w);
-    buf_ += ' ';
-  }
-  for (int k = FirstOutputProcess(form_, d); k <= d.numprocesses; ++k) {
-    AppendE(buf_, md.proc[k].value, 13, w);
-    buf_ += ' ';
-  }
-  buf_ += '\n';
-  WriteWhole(buf_);
+  WriteWhole(std::string_view(start, static_cast<size_t>(p - start)));
 }
 
 void OutputWriter::Close() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Writing beside the run.
+
+namespace {
+constexpr int kRingBlocks = 4;
+constexpr size_t kBlockValues = size_t{1} << 15;  // 256 KB of values a block
+}  // namespace
+
+BackgroundOutputWriter::~BackgroundOutputWriter() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+    // Close reports a failure when it is called; a writer dropped on another
+    // failure has nobody left to tell.
+  }
+}
+
+void BackgroundOutputWriter::Open(const std::string& fileName, const ModelData& md, bool append) {
+  Close();
+  out_.Open(fileName, md, append);
+  fields_ = OutputFieldCount(form_, md.ModelDef);
+  blockRows_ = std::max<size_t>(1, kBlockValues / static_cast<size_t>(fields_));
+  blocks_.assign(kRingBlocks, std::vector<double>(blockRows_ * static_cast<size_t>(fields_)));
+  rowsIn_.assign(kRingBlocks, 0);
+  full_.clear();
+  free_.clear();
+  for (int b = 0; b < kRingBlocks; ++b) free_.push_back(b);
+  filling_ = -1;
+  ending_ = false;
+  failed_ = false;
+  failure_.clear();
+}
+
+void BackgroundOutputWriter::ThrowFailure() {
+  std::string message;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    message.swap(failure_);
+  }
+  if (!message.empty()) throw EInOutError(message);
+}
+
+void BackgroundOutputWriter::WriteRow(double time, const ModelData& md) {
+  if (!out_.IsOpen()) throw EInOutError("File not open: " + out_.fileName());
+  if (failed_.load(std::memory_order_acquire)) ThrowFailure();
+  if (filling_ < 0) {
+    std::unique_lock<std::mutex> lock(m_);
+    freed_.wait(lock, [this] { return !free_.empty(); });
+    filling_ = free_.front();
+    free_.pop_front();
+    rowsIn_[static_cast<size_t>(filling_)] = 0;
+  }
+  const auto b = static_cast<size_t>(filling_);
+  GatherRow(time, md, form_, blocks_[b].data() + rowsIn_[b] * static_cast<size_t>(fields_));
+  if (++rowsIn_[b] == blockRows_) Submit();
+}
+
+void BackgroundOutputWriter::Submit() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    full_.push_back(filling_);
+  }
+  filling_ = -1;
+  if (!writer_.joinable()) writer_ = std::thread(&BackgroundOutputWriter::Drain, this);
+  wake_.notify_one();
+}
+
+void BackgroundOutputWriter::Drain() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    wake_.wait(lock, [this] { return !full_.empty() || ending_; });
+    if (full_.empty()) return;
+    const auto b = static_cast<size_t>(full_.front());
+    full_.pop_front();
+    // After a failure the rows are dropped: the file ends on its last whole row.
+    const bool write = !failed_.load(std::memory_order_relaxed);
+    lock.unlock();
+    if (write) {
+      try {
+        out_.WriteRows(blocks_[b].data(), rowsIn_[b], fields_);
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> failLock(m_);
+        failure_ = e.what();
+        failed_.store(true, std::memory_order_release);
+      }
+    }
+    lock.lock();
+    free_.push_back(static_cast<int>(b));
+    freed_.notify_one();
+  }
+}
+
+void BackgroundOutputWriter::Close() {
+  if (!out_.IsOpen()) return;
+  if (filling_ >= 0 && rowsIn_[static_cast<size_t>(filling_)] > 0) {
+    if (writer_.joinable()) {
+      Submit();
+    } else if (!failed_) {  // a short run: its rows are written here
+      const auto b = static_cast<size_t>(filling_);
+      filling_ = -1;
+      try {
+        out_.WriteRows(blocks_[b].data(), rowsIn_[b], fields_);
+      } catch (const std::exception& e) {
+        failure_ = e.what();
+        failed_ = true;
+      }
+    }
+  }
+  filling_ = -1;
+  if (writer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+  }
+  out_.Close();
+  blocks_.clear();
+  ThrowFailure();
 }
 
 namespace {

@@ -2,10 +2,16 @@
 // driver, every state and the model's own processes, in fixed-width columns.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "stypes.h"
 
@@ -28,6 +34,9 @@ inline int OutputFieldCount(const OutputForm& f, const TModelDef& d) {
 // The two header lines: names, then units, of time, drivers, states and processes.
 std::string OutputHeader(const ModelData& md, const OutputForm& form);
 
+// The fields of one row in file order: time, drivers, states, processes.
+void GatherRow(double time, const ModelData& md, const OutputForm& form, double* fields);
+
 class OutputWriter {
  public:
   explicit OutputWriter(OutputForm form) : form_(form) {}
@@ -45,8 +54,12 @@ class OutputWriter {
   // When the write fails (a full disk, a removed folder) the file is cut back
   // to the end of the last whole row and EInOutError names the file.
   void WriteRow(double time, const ModelData& md);
+  // `rows` gathered rows of `fields` values each, written as above in one
+  // write; a failure keeps the whole rows that reached the file.
+  void WriteRows(const double* values, size_t rows, int fields);
   void Close();
   bool IsOpen() const { return f_ != nullptr; }
+  const std::string& fileName() const { return fileName_; }
 
  private:
   void WriteWhole(std::string_view data);
@@ -55,7 +68,53 @@ class OutputWriter {
   std::FILE* f_ = nullptr;
   std::string fileName_;
   std::string buf_;
+  std::vector<double> row_;
   long long end_ = 0;  // offset just past the last whole line written
+};
+
+// The output file written beside the run. Rows are copied into a ring of a few
+// blocks; a writer thread formats each full block and writes it as
+// OutputWriter does, while the run goes on. Memory stays that of the ring
+// whatever the length of the run: when every block waits for the writer, the
+// run waits too. Every guarantee of OutputWriter holds: whole rows only, and a
+// failed write cuts the file back to its last whole row and is reported with
+// the file's name, by the next WriteRow or else by Close. A run that ends
+// before its first block is full never starts the thread.
+class BackgroundOutputWriter {
+ public:
+  explicit BackgroundOutputWriter(OutputForm form) : out_(form), form_(form) {}
+  ~BackgroundOutputWriter();
+  BackgroundOutputWriter(const BackgroundOutputWriter&) = delete;
+  BackgroundOutputWriter& operator=(const BackgroundOutputWriter&) = delete;
+
+  // As OutputWriter::Open, on the calling thread.
+  void Open(const std::string& fileName, const ModelData& md, bool append);
+  // Copies the row into the ring.
+  void WriteRow(double time, const ModelData& md);
+  // Writes every row still in the ring, ends the thread and closes the file;
+  // throws the write failure not yet reported.
+  void Close();
+
+ private:
+  void Submit();   // hands the block being filled to the writer
+  void Drain();    // the writer thread's loop
+  void ThrowFailure();
+
+  OutputWriter out_;
+  OutputForm form_;
+  int fields_ = 0;
+  size_t blockRows_ = 0;
+  std::vector<std::vector<double>> blocks_;
+  std::vector<size_t> rowsIn_;   // rows held by each block
+  std::deque<int> full_, free_;  // blocks waiting for the writer, blocks to fill
+  int filling_ = -1;             // the block being filled, -1 when none
+  std::mutex m_;
+  std::condition_variable wake_;  // a block is full, or the run has ended
+  std::condition_variable freed_; // the writer has written a block
+  bool ending_ = false;
+  std::atomic<bool> failed_{false};
+  std::string failure_;  // the write failure's message, set before failed_
+  std::thread writer_;
 };
 
 // Parses one output row: n numbers separated by any blanks, nothing after

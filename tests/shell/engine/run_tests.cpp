@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "enginefixture.h"
+#include "filesizelimit.h"
 #include "fpcheck.h"
 #include "paramfile.h"
 #include "runcontroller.h"
@@ -236,6 +237,25 @@ TEST_F(RunTest, FailuresEndTheRunWithTheirMessage) {
   const RunResult r2 = Run();
   EXPECT_FALSE(r2.ok);
   EXPECT_EQ(rec.texts, (std::vector<std::string>{"Cannot read driver file. File does not exist."}));
+}
+
+// The disk fills during a long run: the run fails with the writer's message,
+// never reports success, and the file keeps whole rows only.
+TEST_F(RunTest, FullDiskFailsTheRun) {
+  WriteDailyDrivers(20000);
+  s->times.StopTime = 20000;
+  RunResult r;
+  {
+    testing::FileSizeLimit limit(300000);
+    ASSERT_TRUE(limit.ok);
+    r = Run();
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message.rfind("Error writing " + s->outFileName + ": ", 0), 0u) << r.message;
+  const std::string text = ReadText(s->outFileName);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_GT(RowTimes(*s).size(), 100u);  // every row in it reads back
 }
 
 TEST_F(RunTest, DivisionByZeroOutsideTheIntegratorEndsTheRun) {

@@ -92,6 +92,12 @@ TEST(NumberFormat, AppendRightAlignsWithoutCutting) {
   buf.clear();
   AppendE(buf, 1, 15, 10);  // wider than the field: kept whole
   EXPECT_EQ(buf, "1.00000000000000E+000");
+  // Times: whole ones are written directly, the rest as FormatG does.
+  for (double t : {0.0, -0.0, 1.0, -1.0, 365.0, 99999999999999.0, 999999999999999.0, 1e15, 0.5, -2.25, 1e-5}) {
+    buf.clear();
+    AppendG(buf, t, 25);
+    EXPECT_EQ(buf, PadLeft(FormatG(t), 25, false)) << t;
+  }
 }
 
 TEST(NumberFormat, Padding) {
@@ -165,6 +171,12 @@ std::string ReferenceE(double v, int sig) {
   return s == "-0" + s.substr(2) ? s.substr(1) : s;
 }
 
+// A field as the output rows write it.
+std::string RowField(double v, int sig) {
+  char out[25 + kFieldRoom];
+  return std::string(out, PutE(out, v, sig, 25));
+}
+
 TEST(NumberFormat, RoundingAgreesWithExactConversion) {
   std::mt19937_64 gen(12345);
   std::uniform_int_distribution<int> decade(-30, 30);
@@ -190,7 +202,11 @@ TEST(NumberFormat, RoundingAgreesWithExactConversion) {
       default:  // values near whole decades
         v = std::nextafter(std::pow(10.0, decade(gen)), (i & 4) ? 0.0 : HUGE_VAL);
     }
-    for (int sig : {13, 15}) ASSERT_EQ(FormatE(v, sig), ReferenceE(v, sig)) << v;
+    for (int sig : {13, 15}) {
+      const std::string ref = ReferenceE(v, sig);
+      ASSERT_EQ(FormatE(v, sig), ref) << v;
+      ASSERT_EQ(RowField(v, sig), PadLeft(ref, 25, false)) << v;
+    }
   }
 }
 
@@ -206,7 +222,10 @@ TEST(NumberFormat, HardCasesAgreeWithExactConversion) {
       1.797693134862314e308, -0.0};
   for (double v : hard)
     for (double sv : {v, -v})
-      for (int sig : {13, 15}) EXPECT_EQ(FormatE(sv, sig), ReferenceE(sv, sig)) << sv << " " << sig;
+      for (int sig : {13, 15}) {
+        EXPECT_EQ(FormatE(sv, sig), ReferenceE(sv, sig)) << sv << " " << sig;
+        EXPECT_EQ(RowField(sv, sig), PadLeft(ReferenceE(sv, sig), 25, false)) << sv << " " << sig;
+      }
   EXPECT_EQ(FormatE(-0.0, 13), "0.000000000000E+000");
   EXPECT_EQ(FormatG(-0.0), "0");
   EXPECT_EQ(FormatE(DBL_TRUE_MIN, 13), "4.940656458412E-324");

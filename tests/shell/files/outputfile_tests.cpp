@@ -1,13 +1,12 @@
 #include "outputfile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cmath>
 #include <filesystem>
 
 #include "filefixture.h"
+#include "filesizelimit.h"
 
 namespace nuv::testing {
 namespace {
@@ -77,7 +76,7 @@ TEST_F(OutputFileTest, AppendedRunsReadBackAsOneTable) {
 }
 
 // A file system that fills up part way through a row: the run is told, and the
-// file ends on the last whole row. The file size limit stands in for a full disk.
+// file ends on the last whole row.
 TEST_F(OutputFileTest, FullDiskLeavesTheFileOnItsLastWholeRow) {
   OutputWriter w(OutputForm{});
   w.Open(Path("o.out"), md, false);
@@ -87,25 +86,74 @@ TEST_F(OutputFileTest, FullDiskLeavesTheFileOnItsLastWholeRow) {
   const auto header = 2 * (Lines(ReadText(Path("o.out")))[0].size() + 1);  // two lines alike
   const auto rowBytes = (whole - header) / 2;
 
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = static_cast<rlim_t>(whole + rowBytes / 2);  // room for half a row
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    w.WriteRow(3, md);
-  } catch (const EInOutError& e) {
-    message = e.what();
+  {
+    FileSizeLimit limit(whole + rowBytes / 2);  // room for half a row
+    ASSERT_TRUE(limit.ok);
+    try {
+      w.WriteRow(3, md);
+    } catch (const EInOutError& e) {
+      message = e.what();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
   w.Close();
 
   EXPECT_NE(message.find("Error writing " + Path("o.out")), std::string::npos) << message;
   EXPECT_EQ(std::filesystem::file_size(Path("o.out")), whole);
   EXPECT_EQ(ReadAll(10).size(), 2u);
+}
+
+// Rows written beside the run, over many blocks of the ring and a partly
+// filled last one, give the file the row-by-row writer gives.
+TEST_F(OutputFileTest, BackgroundWriterWritesTheSameFile) {
+  for (int rows : {1, 3, 10000}) {
+    SCOPED_TRACE(rows);
+    {
+      OutputWriter w(OutputForm{});
+      w.Open(Path("direct.out"), md, false);
+      BackgroundOutputWriter b(OutputForm{});
+      b.Open(Path("o.out"), md, false);
+      for (int r = 0; r < rows; ++r) {
+        md.stat[1].value = r * 0.1;
+        md.proc[7].value = -r / 7.0;
+        w.WriteRow(r, md);
+        b.WriteRow(r, md);
+      }
+      b.Close();
+    }
+    EXPECT_EQ(ReadText(Path("o.out")), ReadText(Path("direct.out")));
+  }
+}
+
+// The disk fills while the run goes on: the run hears of it from its next row
+// or from Close, with the file's name, and the file ends on a whole row.
+TEST_F(OutputFileTest, BackgroundWriterReportsAFullDisk) {
+  BackgroundOutputWriter b(OutputForm{});
+  b.Open(Path("o.out"), md, false);
+  const auto header = std::filesystem::file_size(Path("o.out"));
+  const uintmax_t rowBytes = 10 * 26 + 1;
+  std::string message;
+  {
+    FileSizeLimit limit(header + 5000 * rowBytes + rowBytes / 3);
+    ASSERT_TRUE(limit.ok);
+    try {
+      for (int r = 0; r < 100000; ++r) b.WriteRow(r, md);
+    } catch (const EInOutError& e) {
+      message = e.what();
+    }
+    try {
+      b.Close();
+      EXPECT_FALSE(message.empty()) << "the failure was reported twice or not at all";
+    } catch (const EInOutError& e) {
+      EXPECT_TRUE(message.empty()) << "the failure was reported twice";
+      message = e.what();
+    }
+  }
+  EXPECT_NE(message.find("Error writing " + Path("o.out")), std::string::npos) << message;
+  const auto size = std::filesystem::file_size(Path("o.out"));
+  EXPECT_EQ((size - header) % rowBytes, 0u);
+  EXPECT_LE(size, header + 5000 * rowBytes);
+  EXPECT_EQ(ReadAll(10).size(), (size - header) / rowBytes);
 }
 
 TEST_F(OutputFileTest, ValuesReadBackToThirteenDigits) {
@@ -198,8 +246,11 @@ TEST_F(OutputFileTest, BlockReaderReadsWhatTheRowReaderReads) {
     const auto [got, failure] = ReadBlocks(Path("o.out"), 10, threads);
     EXPECT_EQ(failure, "");
     ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i)
-      if (!(std::isnan(got[i]) && std::isnan(expected[i]))) ASSERT_EQ(got[i], expected[i]) << i;
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (!(std::isnan(got[i]) && std::isnan(expected[i]))) {
+        ASSERT_EQ(got[i], expected[i]) << i;
+      }
+    }
   }
   // A bad row late in the file: the rows before it are taken, its line is named.
   std::string text = ReadText(Path("o.out"));
