@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     const int n = form.Table().cols();
     size_t rowsRead = 0;
     t0 = std::chrono::steady_clock::now();
-    nuv::ReadOutputRows(file, n, nullptr, [&](double*, size_t r) { rowsRead += r; }, threads);
+    nuv::ReadOutputRows(file, n, nullptr, [&](double*, size_t r) { rowsRead += r; },
+                        nuv::OutputReadOptions{threads});
     tParse[threads - 1] = Seconds(t0);
     if (rowsRead != static_cast<size_t>(rows)) std::printf("reader gave %zu rows\n", rowsRead);
   }

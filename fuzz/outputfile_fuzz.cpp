@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadOutputRows(
         file, n, nullptr,
         [&](double* v, size_t count) { blocks.values.insert(blocks.values.end(), v, v + count * static_cast<size_t>(n)); },
-        2);
+        nuv::OutputReadOptions{2});
   } catch (const Exception& e) {
     blocks.failure = e.what();
   }

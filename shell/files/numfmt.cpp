@@ -372,6 +372,92 @@ std::string FloatToStr(double v, int precision) {
   return std::string(out, static_cast<size_t>(WriteGeneral(out, v, ClampSig(precision), -5, 1)));
 }
 
+int FloatToStrLength(double v, int precision) {
+  const int sig = ClampSig(precision);
+  auto written = [&] {
+    char out[48];
+    return WriteGeneral(out, v, sig, -5, 1);
+  };
+  if (v == 0 || !std::isfinite(v) || sig > 15) return written();
+  // The digits as an integer: |v| * 10^k in [10^(sig-1), 10^sig), rounded.
+  const double a = std::fabs(v);
+  int be;
+  std::frexp(a, &be);
+  int e = static_cast<int>(std::floor((be - 1) * 0.30102999566398120));  // or one too low
+  int k = sig - 1 - e;
+  if (k > 22 || k < -22 || sig - 1 - (e + 1) < -22) return written();
+  double t = k >= 0 ? a * kExactPow10[k] : a / kExactPow10[-k];
+  if (t >= kExactPow10[sig]) {
+    ++e;
+    --k;
+    t = k >= 0 ? a * kExactPow10[k] : a / kExactPow10[-k];
+  }
+  if (t < kExactPow10[sig - 1]) return written();
+  const double whole = std::floor(t);
+  const double frac = t - whole;
+  // Scaling rounds once, by less than 2^-52 of t: a fraction that close to a
+  // half is left to the written text.
+  if (std::fabs(frac - 0.5) <= t * 0x1p-50) return written();
+  auto q = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  if (q == kPow10U64[sig]) {
+    q /= 10;
+    ++e;
+  }
+  int nd = sig;
+  while (nd > 1 && q % 10 == 0) {
+    q /= 10;
+    --nd;
+  }
+  const int sign = v < 0 ? 1 : 0;
+  if (e >= -5 && e < sig) {  // fixed: digits, a point and zeros as needed
+    if (e >= 0) return sign + std::max(e + 1, nd) + (nd > e + 1 ? 1 : 0);
+    return sign + 1 - e + nd;
+  }
+  const int ae = e < 0 ? -e : e;
+  return sign + nd + (nd > 1 ? 1 : 0) + 1 + (e < 0 ? 1 : 0) + (ae >= 100 ? 3 : (ae >= 10 ? 2 : 1));
+}
+
+// Rounding to significant digits. The general text form rounds the exact binary
+// value to `sig` decimal digits and the reader turns those digits back into the
+// nearest double. The fast path scales by an exact power of ten and rounds; a
+// value too close to a rounding tie, or outside the exact powers, goes through
+// the text form itself.
+
+namespace {
+double RoundByText(double v, int sig) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1);
+  double out = v;
+  std::from_chars(buf, r.ptr, out);
+  return out;
+}
+}  // namespace
+
+double RoundSignificant(double v, int sig) {
+  if (v == 0 || !std::isfinite(v) || sig < 1 || sig > 15) return v;
+  const double a = std::fabs(v);
+  // Decimal exponent estimated from the binary one (off by at most one; the
+  // loop below corrects it).
+  int be = 0;
+  std::frexp(a, &be);
+  int k = sig - 1 - static_cast<int>(std::floor((be - 1) * 0.30102999566398120));
+  const double lo = kExactPow10[sig - 1], hi = kExactPow10[sig];
+  for (int tries = 0; tries < 3; ++tries) {
+    if (k > 22 || k < -22) return RoundByText(v, sig);
+    const double p = kExactPow10[k >= 0 ? k : -k];
+    const double t = k >= 0 ? a * p : a / p;
+    if (t >= hi) { --k; continue; }
+    if (t < lo) { ++k; continue; }
+    const double fl = std::floor(t);
+    const double frac = t - fl;
+    if (std::fabs(frac - 0.5) < 1e-6) return RoundByText(v, sig);
+    const double r = frac > 0.5 ? fl + 1 : fl;
+    const double out = k >= 0 ? r / p : r * p;
+    return v < 0 ? -out : out;
+  }
+  return RoundByText(v, sig);
+}
+
 std::string FormatReal23(double v) {
   char out[48];
   int n = 0;

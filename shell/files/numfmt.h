@@ -11,6 +11,11 @@
 
 namespace nuv {
 
+// The powers of ten a double holds exactly, 10^0 .. 10^22.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Scientific with `sig` significant digits: 1.00000000000000E+002 (sig 15),
 // 1.000000000000E+002 (sig 13). Zero gives 0.00000000000000E+000.
 std::string FormatE(double v, int sig);
@@ -24,6 +29,15 @@ std::string FormatG(double v);
 // trailing zeros): fixed when 1e-5 <= |v| < 10^precision, else scientific with the
 // fewest exponent digits: 0.1, 365, 1E-6, 1E20. Used for driver rows, grids, labels.
 std::string FloatToStr(double v, int precision = 15);
+
+// The length of FloatToStr(v, precision), found without writing the text:
+// quick for numbers of no more digits than `precision`, such as the display's
+// rounded values and whole times.
+int FloatToStrLength(double v, int precision = 15);
+
+// v rounded to `sig` significant digits (1..15), exactly as the general text
+// form with that many digits reads back; zero, infinities and NaN as they are.
+double RoundSignificant(double v, int sig);
 
 // The nuvspecies parameter file's value column: right-aligned scientific number
 // of width 23 with 15 significant digits and four exponent digits:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -251,10 +252,6 @@ void BackgroundOutputWriter::Close() {
 
 namespace {
 
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsFieldBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -295,6 +292,62 @@ bool ParseNumber(const char* b, const char* e, double& v) {
   return TryStrToFloat(std::string_view(b, static_cast<size_t>(e - b)), v);
 }
 
+// Eight ASCII digits in one word (the first in the lowest byte): whether they
+// are all digits, and their value.
+inline bool EightDigits(uint64_t x) {
+  return ((x & 0xF0F0F0F0F0F0F0F0ull) | (((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+         0x3333333333333333ull;
+}
+inline uint64_t EightDigitsValue(uint64_t x) {
+  x -= 0x3030303030303030ull;
+  x = x * 10 + (x >> 8);  // pairs
+  return (((x & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+          (((x >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+}
+
+// The field as the writer makes it, "[-]d.ddddddddddddE[+-]ddd", read with the
+// twelve decimals taken eight and four at a time; p moves past it. Any other
+// form, or an exponent beyond the exact powers of ten, is left to ParseNumber,
+// which gives the same value. With `round` (1..12) the value is rounded to that
+// many significant digits from its digits, as RoundSignificant rounds the value
+// read: the thirteen written digits lie on the same side of every rounding
+// half as the double they stand for, unless they end exactly on one, which is
+// left to RoundSignificant.
+bool ParseWrittenField(const char*& p, const char* e, double& v, int round) {
+  const char* w = p;
+  const bool neg = w < e && *w == '-';
+  w += neg ? 1 : 0;
+  if (e - w < 19 || (e - w > 19 && !IsFieldBlank(w[19]))) return false;
+  if (!IsDigit(w[0]) || w[1] != '.' || w[14] != 'E' || (w[15] != '+' && w[15] != '-') || !IsDigit(w[16]) ||
+      !IsDigit(w[17]) || !IsDigit(w[18]))
+    return false;
+  uint64_t eight;
+  std::memcpy(&eight, w + 2, 8);
+  if (!EightDigits(eight) || !IsDigit(w[10]) || !IsDigit(w[11]) || !IsDigit(w[12]) || !IsDigit(w[13])) return false;
+  const uint64_t four = static_cast<uint64_t>((w[10] - '0') * 1000 + (w[11] - '0') * 100 + (w[12] - '0') * 10 + (w[13] - '0'));
+  const int exp = (w[16] - '0') * 100 + (w[17] - '0') * 10 + (w[18] - '0');
+  const int e10 = (w[15] == '-' ? -exp : exp) - 12;
+  if (e10 < -22 || e10 > 22) return false;
+  const uint64_t m = static_cast<uint64_t>(w[0] - '0') * 1000000000000ull + EightDigitsValue(eight) * 10000 + four;
+  p = w + 19;
+  if (round > 0 && m >= 1000000000000ull) {
+    const auto cut = static_cast<uint64_t>(kExactPow10[13 - round]);
+    const uint64_t rest = m % cut, half = cut / 2;
+    const int k = round - 1 - (e10 + 12);  // the rounded digits' scale, as RoundSignificant's
+    if (rest != half && k >= -22 && k <= 22) {
+      const auto r = static_cast<double>(m / cut + (rest > half ? 1 : 0));
+      v = k >= 0 ? r / kExactPow10[k] : r * kExactPow10[-k];
+      if (neg) v = -v;
+      return true;
+    }
+  }
+  const double d = static_cast<double>(m);
+  v = e10 >= 0 ? d * kExactPow10[e10] : d / kExactPow10[-e10];
+  if (neg) v = -v;
+  if (round > 0) v = RoundSignificant(v, round);
+  return true;
+}
+
 std::string InvalidInput(const std::string& fileName, long line, int field, const std::string& why) {
   return "Invalid numeric input in " + fileName + ", line " + std::to_string(line) + ", field " +
          std::to_string(field) + ": " + why;
@@ -302,11 +355,14 @@ std::string InvalidInput(const std::string& fileName, long line, int field, cons
 
 }  // namespace
 
-bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why) {
+bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why,
+                    int roundDigits) {
   const char* p = line.data();
   const char* const end = p + line.size();
   for (int k = 0; k < n; ++k) {
     while (p < end && IsFieldBlank(*p)) ++p;
+    const int round = k > 0 ? roundDigits : 0;
+    if (ParseWrittenField(p, end, values[k], round)) continue;
     const char* w = p;
     while (p < end && !IsFieldBlank(*p)) ++p;
     if (w == p) {
@@ -319,6 +375,7 @@ bool ParseOutputRow(std::string_view line, int n, double* values, int& badField,
       why = "'" + textio::Echo(std::string_view(w, static_cast<size_t>(p - w))) + "'";
       return false;
     }
+    if (round > 0) values[k] = RoundSignificant(values[k], round);
   }
   if (!textio::IsBlankLine(std::string_view(p, static_cast<size_t>(end - p)))) {
     badField = n + 1;
@@ -365,22 +422,37 @@ namespace {
 
 constexpr size_t kBlockBytes = size_t{4} << 20;
 
-// The rows of one block of whole lines.
-struct ParsedBlock {
-  std::vector<double> values;
+// One block of whole lines and the rows parsed from it. Blocks are used over
+// and over, so that a long file needs no fresh memory for each one.
+struct Block {
+  std::unique_ptr<char[]> text;
+  size_t size = 0, capacity = 0;  // bytes held, room for
+  std::vector<double> values;     // rows * n values in use, more room beyond
   size_t rows = 0;
   long lines = 0;          // lines of the block
   long badLine = 0;        // line of the block (1-based) holding the bad row, 0 when none
   int badField = 0;        // its bad field, 0 when the whole line is at fault
   std::string why;         // what is wrong with it
+
+  // Room for `bytes` bytes, keeping the first `keep`.
+  void Reserve(size_t bytes, size_t keep) {
+    if (bytes <= capacity) return;
+    auto bigger = std::make_unique<char[]>(bytes);
+    std::memcpy(bigger.get(), text.get(), keep);
+    text = std::move(bigger);
+    capacity = bytes;
+  }
 };
 
-// Parses the whole lines of `text`; stops at the first bad one.
-ParsedBlock ParseBlock(const std::string& text, int n, const OutputRowsFn& prepare) {
-  ParsedBlock out;
-  out.values.reserve(text.size() / 26 + static_cast<size_t>(n));
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// Parses the block's whole lines; stops at the first bad one.
+void ParseBlock(Block& b, int n, int roundDigits, const OutputRowsFn& prepare) {
+  b.rows = 0;
+  b.lines = b.badLine = 0;
+  b.badField = 0;
+  b.why.clear();
+  const auto width = static_cast<size_t>(n);
+  const char* p = b.text.get();
+  const char* const end = p + b.size;
   while (p < end) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* lineEnd = nl ? nl : end;
@@ -389,37 +461,37 @@ ParsedBlock ParseBlock(const std::string& text, int n, const OutputRowsFn& prepa
     if (cr && cr + 1 < lineEnd) lineEnd = cr;
     const char* next = lineEnd == end ? end : lineEnd + 1;
     if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    ++out.lines;
+    ++b.lines;
     const std::string_view line(p, static_cast<size_t>(lineEnd - p));
     p = next;
     if (line.size() > textio::kMaxLineLength) {
-      out.badLine = out.lines;
-      out.why = "the line is longer than " + std::to_string(textio::kMaxLineLength) + " characters.";
+      b.badLine = b.lines;
+      b.why = "the line is longer than " + std::to_string(textio::kMaxLineLength) + " characters.";
       break;
     }
     if (std::memchr(line.data(), '\0', line.size())) {
-      out.badLine = out.lines;
-      out.why = "the line holds a NUL byte; it is not a text file line.";
+      b.badLine = b.lines;
+      b.why = "the line holds a NUL byte; it is not a text file line.";
       break;
     }
     if (textio::IsBlankLine(line)) continue;
-    const size_t at = out.values.size();
-    out.values.resize(at + static_cast<size_t>(n));
-    if (!ParseOutputRow(line, n, out.values.data() + at, out.badField, out.why)) {
-      out.values.resize(at);
-      out.badLine = out.lines;
+    const size_t at = b.rows * width;
+    if (b.values.size() < at + width) b.values.resize(std::max(2 * b.values.size(), at + width));
+    if (!ParseOutputRow(line, n, b.values.data() + at, b.badField, b.why, roundDigits)) {
+      b.badLine = b.lines;
       break;
     }
-    ++out.rows;
+    ++b.rows;
   }
-  if (prepare && out.rows > 0) prepare(out.values.data(), out.rows);
-  return out;
+  if (prepare && b.rows > 0) prepare(b.values.data(), b.rows);
 }
 
 }  // namespace
 
 void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prepare,
-                    const OutputRowsFn& take, unsigned threads) {
+                    const OutputRowsFn& take, const OutputReadOptions& options) {
+  unsigned threads = options.threads;
+  const int roundDigits = options.roundDigits;
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
   struct Closer {
     std::FILE* f;
@@ -431,23 +503,36 @@ void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prep
   long lineNo = 0;
   for (int i = 0; i < 2 && textio::ReadLine(file.f, header, fileName, lineNo + 1); ++i) ++lineNo;
 
-  std::deque<std::future<ParsedBlock>> inFlight;
+  using BlockPtr = std::unique_ptr<Block>;
+  std::vector<BlockPtr> spare;  // blocks taken, ready for reading into
+  auto fresh = [&] {
+    if (spare.empty()) return std::make_unique<Block>();
+    BlockPtr b = std::move(spare.back());
+    spare.pop_back();
+    b->size = 0;
+    return b;
+  };
+  std::deque<std::future<BlockPtr>> inFlight;
   auto takeFront = [&] {
-    ParsedBlock b = inFlight.front().get();
+    BlockPtr b = inFlight.front().get();
     inFlight.pop_front();
-    if (b.rows > 0) take(b.values.data(), b.rows);
-    if (b.badLine > 0) {
+    if (b->rows > 0) take(b->values.data(), b->rows);
+    if (b->badLine > 0) {
       inFlight.clear();  // waits for the blocks after it, which are dropped
-      const long line = lineNo + b.badLine;
-      if (b.badField > 0) throw EInOutError(InvalidInput(fileName, line, b.badField, b.why));
-      throw EConvertError(textio::Where(fileName, line) + ": " + b.why);
+      const long line = lineNo + b->badLine;
+      if (b->badField > 0) throw EInOutError(InvalidInput(fileName, line, b->badField, b->why));
+      throw EConvertError(textio::Where(fileName, line) + ": " + b->why);
     }
-    lineNo += b.lines;
+    lineNo += b->lines;
+    spare.push_back(std::move(b));
   };
 
-  auto submit = [&](std::string&& block) {
+  auto submit = [&](BlockPtr block) {
     if (inFlight.size() >= threads) takeFront();
-    inFlight.push_back(std::async(std::launch::async, ParseBlock, std::move(block), n, std::cref(prepare)));
+    inFlight.push_back(std::async(std::launch::async, [n, roundDigits, &prepare](BlockPtr b) {
+      ParseBlock(*b, n, roundDigits, prepare);
+      return b;
+    }, std::move(block)));
   };
   // Whole lines go to the parsers; the start of a line cut by the end of a
   // read stays for the next block.
@@ -457,35 +542,38 @@ void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prep
       ::fstat(fileno(file.f), &st) == 0 && st.st_size >= 0
           ? std::clamp<size_t>(static_cast<size_t>(st.st_size), 4096, kBlockBytes)
           : kBlockBytes;
-  std::string block;
+  BlockPtr block = fresh();
   for (;;) {
-    const size_t kept = block.size();
-    block.resize(kept + readSize);
-    const size_t got = std::fread(block.data() + kept, 1, readSize, file.f);
-    block.resize(kept + got);
+    const size_t kept = block->size;
+    block->Reserve(kept + readSize, kept);
+    const size_t got = std::fread(block->text.get() + kept, 1, readSize, file.f);
+    block->size = kept + got;
     if (got == 0) {
       if (std::ferror(file.f))
         throw EInOutError("Error reading " + fileName + ": " + std::strerror(errno ? errno : EIO));
       break;
     }
-    const char* data = block.data() + kept;
+    const char* data = block->text.get() + kept;
     const char* last = static_cast<const char*>(::memrchr(data, '\n', got));
     if (!last) last = static_cast<const char*>(::memrchr(data, '\r', got));  // old Mac line ends
     if (!last) {
-      if (block.size() > textio::kMaxLineLength) {
+      if (block->size > textio::kMaxLineLength) {
         while (!inFlight.empty()) takeFront();
         throw EConvertError(textio::Where(fileName, lineNo + 1) + ": the line is longer than " +
                             std::to_string(textio::kMaxLineLength) + " characters.");
       }
       continue;
     }
-    const size_t whole = static_cast<size_t>(last - block.data()) + 1;
-    std::string rest(block, whole);
-    block.resize(whole);
+    const size_t whole = static_cast<size_t>(last - block->text.get()) + 1;
+    BlockPtr next = fresh();
+    next->Reserve(block->size - whole + readSize, 0);
+    std::memcpy(next->text.get(), block->text.get() + whole, block->size - whole);
+    next->size = block->size - whole;
+    block->size = whole;
     submit(std::move(block));
-    block = std::move(rest);
+    block = std::move(next);
   }
-  if (!block.empty()) submit(std::move(block));
+  if (block->size > 0) submit(std::move(block));
   while (!inFlight.empty()) takeFront();
 }
 

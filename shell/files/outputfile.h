@@ -120,8 +120,10 @@ class BackgroundOutputWriter {
 // Parses one output row: n numbers separated by any blanks, nothing after
 // them. On a bad row returns false with the field (1-based) and what is wrong
 // with it. "NAN" and "INF" are read, so that the display can show what a run
-// wrote before it failed.
-bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why);
+// wrote before it failed. With roundDigits every field after the time is
+// rounded to that many significant digits, as RoundSignificant rounds it.
+bool ParseOutputRow(std::string_view line, int n, double* values, int& badField, std::string& why,
+                    int roundDigits = 0);
 
 class OutputReader {
  public:
@@ -149,12 +151,18 @@ class OutputReader {
 
 // Reads every data row of an output file as OutputReader does, in large blocks
 // parsed on up to `threads` threads (0: as many as the machine has, at most
-// two). `prepare` runs on the parsing thread for each block of `rows` rows of
-// n values (row-major) and may change the values; `take` then receives the
-// blocks on the calling thread, in file order. On a bad row the rows before it
-// have been taken and the reader's EInOutError follows.
+// two), with every field after the time rounded to `roundDigits` significant
+// digits as ParseOutputRow rounds them (0: as written). `prepare` runs on the
+// parsing thread for each block of `rows` rows of n values (row-major) and may
+// change the values; `take` then receives the blocks on the calling thread, in
+// file order. On a bad row the rows before it have been taken and the reader's
+// EInOutError follows.
+struct OutputReadOptions {
+  unsigned threads = 0;
+  int roundDigits = 0;
+};
 using OutputRowsFn = std::function<void(double* values, size_t rows)>;
 void ReadOutputRows(const std::string& fileName, int n, const OutputRowsFn& prepare,
-                    const OutputRowsFn& take, unsigned threads = 0);
+                    const OutputRowsFn& take, const OutputReadOptions& options = {});
 
 }  // namespace nuv

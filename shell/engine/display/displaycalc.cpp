@@ -1,5 +1,7 @@
 #include "displaycalc.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,17 @@ void OutputTable::Define(const ModelData& md, const OutputForm& form) {
   ClearRows();
 }
 
+void OutputTable::Reserve(size_t rows) {
+  data_.reserve(rows * names_.size());
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(data_.data());
+  const uintptr_t end = begin + data_.capacity() * sizeof(double);
+  const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 void OutputTable::AppendRow(const double* values) {
   const size_t at = data_.size();
   data_.insert(data_.end(), values, values + cols());
@@ -44,7 +57,7 @@ void OutputTable::AppendRow(const double* values) {
 
 void OutputTable::RoundRow(double* values, int n) {
   // The time keeps all of its (at most 15) digits.
-  for (int c = 1; c < n; ++c) values[c] = RoundSignificant(values[c], 6);
+  for (int c = 1; c < n; ++c) values[c] = RoundSignificant(values[c], kDigits);
 }
 
 void OutputTable::AppendRoundedRows(const double* values, size_t rows) {
@@ -77,47 +90,24 @@ int OutputTable::Lookup(const std::string& name) const {
 }
 
 // ---------------------------------------------------------------------------
-// Rounding to significant digits. The general text form rounds the exact binary
-// value to `sig` decimal digits and the reader turns those digits back into the
-// nearest double. The fast path scales by an exact power of ten and rounds; a
-// value too close to a rounding tie, or outside the exact powers, goes through
-// the text form itself.
+// Widest texts
 
-namespace {
-const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-double RoundByText(double v, int sig) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", sig - 1, v);
-  return std::strtod(buf, nullptr);
-}
-}  // namespace
-
-double RoundSignificant(double v, int sig) {
-  if (v == 0 || !std::isfinite(v) || sig < 1 || sig > 15) return v;
-  const double a = std::fabs(v);
-  // Decimal exponent estimated from the binary one (off by at most one; the
-  // loop below corrects it).
-  int be = 0;
-  std::frexp(a, &be);
-  int k = sig - 1 - static_cast<int>(std::floor((be - 1) * 0.30102999566398120));
-  const double lo = kPow10[sig - 1], hi = kPow10[sig];
-  for (int tries = 0; tries < 3; ++tries) {
-    if (k > 22 || k < -22) return RoundByText(v, sig);
-    const double p = kPow10[k >= 0 ? k : -k];
-    const double t = k >= 0 ? a * p : a / p;
-    if (t >= hi) { --k; continue; }
-    if (t < lo) { ++k; continue; }
-    const double fl = std::floor(t);
-    const double frac = t - fl;
-    if (std::fabs(frac - 0.5) < 1e-6) return RoundByText(v, sig);
-    const double r = frac > 0.5 ? fl + 1 : fl;
-    const double out = k >= 0 ? r / p : r * p;
-    return v < 0 ? -out : out;
+void WidestTexts::Note(const double* row) {
+  for (size_t c = 0; c < digits_.size(); ++c) {
+    const int n = FloatToStrLength(row[c], digits_[c]);
+    if (n > length_[c]) {
+      length_[c] = n;
+      value_[c] = row[c];
+    }
   }
-  return RoundByText(v, sig);
+}
+
+void WidestTexts::Merge(const WidestTexts& later) {
+  for (size_t c = 0; c < digits_.size() && c < later.digits_.size(); ++c)
+    if (later.length_[c] > length_[c]) {
+      length_[c] = later.length_[c];
+      value_[c] = later.value_[c];
+    }
 }
 
 // ---------------------------------------------------------------------------

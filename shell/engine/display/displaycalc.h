@@ -42,13 +42,17 @@ class OutputTable {
   // Header of the columns: "Time"/timeunit, drivers, states, the model's processes.
   void Define(const ModelData& md, const OutputForm& form);
   void ClearRows() { data_.clear(); rows_ = 0; }
-  void Reserve(size_t rows) { data_.reserve(rows * names_.size()); }
+  // Room for `rows` rows; a large table asks for huge memory pages, which
+  // spares the system a fault on every 4 KB as the rows come in.
+  void Reserve(size_t rows);
   // Appends one row of cols() values read from the file.
   void AppendRow(const double* values);
+  // Significant digits of every value but the time.
+  static constexpr int kDigits = 6;
   // Rounds a row of n values as the table keeps them (the time whole, every
-  // other value to 6 significant digits); safe to call on any thread.
+  // other value to kDigits significant digits); safe to call on any thread.
   static void RoundRow(double* values, int n);
-  // Appends `rows` rows of cols() values already rounded by RoundRow.
+  // Appends `rows` rows of cols() values already rounded as RoundRow rounds.
   void AppendRoundedRows(const double* values, size_t rows);
 
   int cols() const { return static_cast<int>(names_.size()); }
@@ -75,9 +79,28 @@ class OutputTable {
   int rows_ = 0;
 };
 
-// v rounded to `sig` significant digits, exactly as the general text form with
-// that many digits reads back.
-double RoundSignificant(double v, int sig);
+// The longest text of each column over the rows noted, for sizing the grid's
+// columns: its length in characters and the first value that gives it. The
+// texts are the general form with the given significant digits per column;
+// they are measured, never written.
+class WidestTexts {
+ public:
+  WidestTexts() = default;
+  explicit WidestTexts(std::vector<int> digits) : digits_(std::move(digits)), length_(digits_.size(), 0), value_(digits_.size(), 0) {}
+  // One row of as many values as there are columns.
+  void Note(const double* row);
+  // The rows noted by `later`, which follow these in the table.
+  void Merge(const WidestTexts& later);
+  int cols() const { return static_cast<int>(digits_.size()); }
+  // 0 while no row has been noted.
+  int length(int col) const { return length_[static_cast<size_t>(col)]; }
+  double value(int col) const { return value_[static_cast<size_t>(col)]; }
+
+ private:
+  std::vector<int> digits_, length_;
+  std::vector<double> value_;
+};
+
 
 // The plot list: a count and ten names; entries past the count are kept.
 class PlotList {

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -63,9 +65,11 @@ class OutputTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& i, int role) const override {
     if (role != Qt::DisplayRole || !i.isValid()) return {};
     if (i.row() == 0) return QString::fromStdString(t_.units(i.column()));
-    return QString::fromStdString(
-        fourDigits_ ? SpeciesCellText(t_.at(i.column(), i.row() - 1)) : t_.text(i.column(), i.row() - 1));
+    return CellText(i.column(), t_.at(i.column(), i.row() - 1));
   }
+  // Significant digits of a column's cells.
+  int Digits(int col) const { return fourDigits_ ? 4 : (col == 0 ? 15 : 6); }
+  QString CellText(int col, double v) const { return QString::fromStdString(FloatToStr(v, Digits(col))); }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return section;
@@ -497,43 +501,65 @@ void TDataForm::LoadOutputFile() {
   table_.ClearRows();
   ReloadPending = true;
   setWindowTitle(QString::fromStdString("Model Output - File: " + DisplayFile));
+  const int n = table_.cols();
+  std::vector<int> digits(static_cast<size_t>(n));
+  for (int c = 0; c < n; ++c) digits[static_cast<size_t>(c)] = gridModel_->Digits(c);
+  WidestTexts widest(digits);
   try {
-    const int n = table_.cols();
     std::error_code ec;
     const auto size = std::filesystem::file_size(DisplayFile, ec);
     if (!ec && n > 0) table_.Reserve(static_cast<size_t>(size / (26u * static_cast<unsigned>(n)) + 1));
-    // The file is parsed and rounded in blocks on the worker threads; the rows
-    // come back here in file order.
+    // The file is parsed in blocks on the worker threads, rounded as the table
+    // keeps its values while read; the workers also find each block's widest
+    // cell texts; the rows and those come back
+    // here in file order. A block's values stay where they are until it is
+    // taken, so their address names the block.
     const bool thinned = s_.variant.displayThinning;
     const double start = s_.times.StartTime;
+    const double step = DisplayStep;
     const size_t width = static_cast<size_t>(n);
+    auto shown = [&](const double* row) { return !thinned || ShownAtDisplayStep(row[0], start, step); };
+    std::mutex blocksLock;
+    std::unordered_map<const double*, WidestTexts> blockWidest;
     ReadOutputRows(
         DisplayFile, n,
-        [n, width](double* values, size_t rows) {
-          for (size_t r = 0; r < rows; ++r) OutputTable::RoundRow(values + r * width, n);
+        [&](double* values, size_t rows) {
+          WidestTexts w(digits);
+          for (size_t r = 0; r < rows; ++r)
+            if (shown(values + r * width)) w.Note(values + r * width);
+          const std::lock_guard<std::mutex> lock(blocksLock);
+          blockWidest.emplace(values, std::move(w));
         },
         [&](double* values, size_t rows) {
+          {
+            const std::lock_guard<std::mutex> lock(blocksLock);
+            const auto found = blockWidest.find(values);
+            if (found != blockWidest.end()) {
+              widest.Merge(found->second);
+              blockWidest.erase(found);
+            }
+          }
           if (!thinned) {
             table_.AppendRoundedRows(values, rows);
             return;
           }
           // Only the rows on multiples of the display step, from the start time on.
           for (size_t r = 0; r < rows; ++r)
-            if (ShownAtDisplayStep(values[r * width], start, DisplayStep))
-              table_.AppendRoundedRows(values + r * width, 1);
-        });
+            if (shown(values + r * width)) table_.AppendRoundedRows(values + r * width, 1);
+        },
+        OutputReadOptions{0, OutputTable::kDigits});
   } catch (...) {
     gridModel_->End();
-    SizeGridColumns();
+    SizeGridColumns(widest);
     throw;
   }
   gridModel_->End();
-  SizeGridColumns();
+  SizeGridColumns(widest);
 }
 
-void TDataForm::SizeGridColumns() {
+void TDataForm::SizeGridColumns(const WidestTexts& widest) {
   // Each column as wide as its widest text: the header's two lines, the units
-  // and every value (the longest by characters stands for its column).
+  // and the values (the longest by characters stands for its column).
   const QFontMetrics body = grid_->fontMetrics();
   const QFontMetrics head = grid_->horizontalHeader()->fontMetrics();
   const int pad = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
@@ -541,11 +567,8 @@ void TDataForm::SizeGridColumns() {
     int w = 0;
     for (const QString& line : gridModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split('\n'))
       w = std::max(w, head.horizontalAdvance(line));
-    QString longest;
-    for (int r = 0; r < gridModel_->rowCount(); ++r) {
-      const QString t = gridModel_->data(gridModel_->index(r, c), Qt::DisplayRole).toString();
-      if (t.size() > longest.size()) longest = t;
-    }
+    QString longest = QString::fromStdString(table_.units(c));
+    if (c < widest.cols() && widest.length(c) > longest.size()) longest = gridModel_->CellText(c, widest.value(c));
     w = std::max(w, body.horizontalAdvance(longest));
     grid_->setColumnWidth(c, w + pad);
   }

@@ -204,7 +204,7 @@ class TDataForm : public QDialog {
   void ApplyChart(const ChartResult& r);
   // Paints the chart at its on-screen proportions, as large as fits `target`.
   void PaintChart(QCPPainter& painter, const QRectF& target);
-  void SizeGridColumns();
+  void SizeGridColumns(const WidestTexts& widest);
   void ApplySeriesFilter() const;
   void UpdateEmptyHint();
   void RememberFullView();

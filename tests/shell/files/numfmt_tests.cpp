@@ -76,6 +76,26 @@ TEST(NumberFormat, GeneralAndShortestForms) {
   }
 }
 
+// The length found without writing equals the written text's, for rounded
+// values, whole numbers, halves and anything else.
+TEST(NumberFormat, LengthWithoutWritingAgreesWithTheText) {
+  std::mt19937_64 gen(7);
+  std::uniform_int_distribution<int> decade(-12, 20);
+  std::uniform_real_distribution<double> unit(-10, 10);
+  for (int i = 0; i < 100000; ++i) {
+    double v = unit(gen) * std::pow(10.0, decade(gen));
+    if (i % 4 == 1) v = StrToFloat(FloatToStr(v, 6));  // as the display rounds
+    if (i % 4 == 2) v = std::round(v);
+    if (i % 4 == 3) v = (std::floor(std::fabs(v) * 1e3) + 0.5) / 1e3;
+    for (int precision : {4, 6, 15})
+      ASSERT_EQ(FloatToStrLength(v, precision), static_cast<int>(FloatToStr(v, precision).size()))
+          << v << " " << precision;
+  }
+  for (double v : {0.0, -0.0, 1e-5, 9.999995e-6, 999999.5, 1e6, -1e300, 5e-324, DBL_MAX, HUGE_VAL, std::nan("")})
+    for (int precision : {4, 6, 15})
+      EXPECT_EQ(FloatToStrLength(v, precision), static_cast<int>(FloatToStr(v, precision).size())) << v;
+}
+
 TEST(NumberFormat, UnformattedRealOfWidth23) {
   EXPECT_EQ(FormatReal23(100), " 1.00000000000000E+0002");
   EXPECT_EQ(FormatReal23(-100), "-1.00000000000000E+0002");

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "filefixture.h"
+#include "numfmt.h"
 #include "filesizelimit.h"
 
 namespace nuv::testing {
@@ -210,6 +212,44 @@ TEST_F(OutputFileTest, BadFieldNamesFileLineAndField) {
   EXPECT_THROW(r.ReadRow(10, row), EInOutError);
 }
 
+// Rounding while reading gives what rounding the values read gives: for the
+// writer's fields, for halves at the sixth digit, and for the forms the
+// direct reading leaves to the general conversion.
+TEST(OutputRowParse, RoundingWhileReadingAgreesWithRoundingTheValues) {
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> unit(-10, 10);
+  std::uniform_int_distribution<int> decade(-40, 40);
+  std::string line;
+  std::vector<double> written;
+  for (int i = 0; i < 50000; ++i) {
+    double v = unit(gen) * std::pow(10.0, decade(gen));
+    if (i % 3 == 1) v = (std::floor(std::fabs(v) * 1e5) + 0.5) / 1e5;  // a half at the sixth digit
+    if (i % 7 == 2) v = std::round(v);
+    written.push_back(v);
+  }
+  written.insert(written.end(), {0.0, -0.0, 9.999995, -9.9999951, 1e-10, 1.0000005e34, 5e-324});
+  for (double v : written) {
+    line.clear();
+    AppendE(line, 0, 13, 25);  // the time column is never rounded
+    AppendE(line, v, 13, 25);
+    double raw[2], rounded[2];
+    int field = 0;
+    std::string why;
+    ASSERT_TRUE(ParseOutputRow(line, 2, raw, field, why));
+    ASSERT_TRUE(ParseOutputRow(line, 2, rounded, field, why, 6));
+    ASSERT_EQ(rounded[1], RoundSignificant(raw[1], 6)) << line;
+    ASSERT_EQ(std::signbit(rounded[1]), std::signbit(raw[1])) << line;
+  }
+  // A field in another form: "0.5" style and lower-case exponents.
+  double v[3];
+  int field = 0;
+  std::string why;
+  ASSERT_TRUE(ParseOutputRow("1.5 0.1234565 2.7182818e1", 3, v, field, why, 6));
+  EXPECT_EQ(v[0], 1.5);
+  EXPECT_EQ(v[1], RoundSignificant(0.1234565, 6));
+  EXPECT_EQ(v[2], 27.1828);
+}
+
 // Every row of the file through the block reader, or the failure's message after them.
 std::pair<std::vector<double>, std::string> ReadBlocks(const std::string& path, int n, unsigned threads) {
   std::vector<double> all;
@@ -218,7 +258,7 @@ std::pair<std::vector<double>, std::string> ReadBlocks(const std::string& path, 
     ReadOutputRows(
         path, n, [](double* v, size_t rows) { v[0] += 0 * rows; },
         [&](double* v, size_t rows) { all.insert(all.end(), v, v + rows * static_cast<size_t>(n)); },
-        threads);
+        OutputReadOptions{threads});
   } catch (const std::exception& e) {
     failure = e.what();
   }

@@ -62,6 +62,21 @@ TEST(ShownValues, RoundedValueEqualsTheGridTextReadBack) {
   }
 }
 
+// The widest text of a column is the first longest one, over blocks noted
+// apart and merged in table order.
+TEST(ShownValues, WidestTextsKeepTheFirstLongest) {
+  WidestTexts first({15, 6}), second({15, 6});
+  const double rows[][2] = {{1, 0.5}, {2, -1.25}, {10, 2.5}, {365, -0.000123456}, {1000, -0.000654321}};
+  for (int r = 0; r < 3; ++r) first.Note(rows[r]);
+  for (int r = 3; r < 5; ++r) second.Note(rows[r]);
+  EXPECT_EQ(first.length(1), 5);  // "-1.25"
+  first.Merge(second);
+  EXPECT_EQ(first.length(0), 4);
+  EXPECT_EQ(first.value(0), 1000);
+  EXPECT_EQ(first.length(1), static_cast<int>(FloatToStr(-0.000123456, 6).size()));
+  EXPECT_EQ(first.value(1), -0.000123456);  // the later text of the same length stays out
+}
+
 TEST(AxisLabels, Formats) {
   struct Case {
     double v;
