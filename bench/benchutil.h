@@ -8,9 +8,12 @@
 #include <time.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 
+#include "rowsink.h"
 #include "runcontroller.h"
 #include "session.h"
 
@@ -36,7 +39,7 @@ inline void LoadExample(Session& s, const std::string& exampleDir) {
 }
 
 // Time of n evaluations of the model on call c, its time running through days
-// 1..cycle over and over.
+// 1..cycle over and over, on the tables the call holds.
 inline double BareEvaluationSeconds(Model& model, DerivCall& c, long n, int cycle) {
   const double t0 = CpuSeconds();
   for (long i = 0; i < n; ++i) {
@@ -69,13 +72,64 @@ inline void TimeOneEvaluation(benchmark::State& state, Session& s) {
   }
 }
 
+// The tables of every output row of a run: time, drivers and states, as the
+// model saw them at the start of each day.
+class RecordedDays : public RowSink {
+ public:
+  void Row(double time, const ModelData& md) override {
+    nd_ = md.ModelDef.numdrivers;
+    ns_ = md.ModelDef.numstates;
+    rows_.push_back(time);
+    for (int k = 1; k <= nd_; ++k) rows_.push_back(md.drive[k].value);
+    for (int k = 1; k <= ns_; ++k) rows_.push_back(md.stat[k].value);
+  }
+  long days() const { return static_cast<long>(rows_.size()) / (1 + nd_ + ns_); }
+  // Puts day d's tables into the call.
+  void Load(long d, DerivCall& c) const {
+    const double* r = rows_.data() + d * (1 + nd_ + ns_);
+    c.time = c.drivertime = r[0];
+    for (int k = 1; k <= nd_; ++k) c.drive[k].value = r[k];
+    for (int k = 1; k <= ns_; ++k) c.stat[k].value = r[nd_ + k];
+  }
+
+ private:
+  int nd_ = 0, ns_ = 0;
+  std::vector<double> rows_;
+};
+
+// Time of n evaluations of the model spread evenly over the recorded days,
+// each day's tables put into the call before its share: the model's own cost
+// on the states and drivers of the run. The time of putting the tables in is
+// measured apart and taken off.
+inline double BareEvaluationSeconds(Model& model, DerivCall& c, const RecordedDays& days, long n) {
+  const long perDay = std::max(1L, n / std::max(1L, days.days()));
+  auto pass = [&](bool evaluate) {
+    const double t0 = CpuSeconds();
+    for (long i = 0; i < n; ++i) {
+      if (i % perDay == 0) days.Load((i / perDay) % days.days(), c);
+      if (evaluate) model.Derivs(c);
+      benchmark::DoNotOptimize(c.proc[1].value);
+    }
+    return CpuSeconds() - t0;
+  };
+  return pass(true) - pass(false);
+}
+
 // One run of the session per iteration, each from the freshly loaded example.
 // Counter "model share": as many bare evaluations as the run made (the
-// integrator's and the run controller's), on the tables `setDay` prepares from
-// the example, over the run's time; the rest is the integrator, the wrapper's
-// table copies, the driver reader and the output file.
-inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const std::string& exampleDir,
-                                   void (*setDay)(ModelData&)) {
+// integrator's and the run controller's), on the tables of the run's own days
+// (recorded from a daily run beforehand), over the run's time; the rest is the
+// integrator, the wrapper's table copies, the driver reader and the output file.
+inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const std::string& exampleDir) {
+  RecordedDays days;
+  {
+    LoadExample(s, exampleDir);
+    TRunOptions& o = s.options.current;
+    const bool endOnly = o.OutEndOfRunOnly;
+    o.OutEndOfRunOnly = false;
+    MakeRun(s, nullptr, 1, {&days});
+    o.OutEndOfRunOnly = endOnly;
+  }
   double runSeconds = 0, bareSeconds = 0;
   long evaluations = 0;
   for (auto _ : state) {
@@ -92,9 +146,8 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
     state.PauseTiming();
     evaluations = static_cast<long>(r.evaluations + r.steps + 1);
     LoadExample(s, exampleDir);
-    setDay(s.md);
     DetachedCall d(s);
-    bareSeconds += BareEvaluationSeconds(*s.model, d.c, evaluations, 3650);
+    bareSeconds += BareEvaluationSeconds(*s.model, d.c, days, evaluations);
     state.ResumeTiming();
   }
   if (runSeconds > 0) state.counters["model share"] = bareSeconds / runSeconds;

@@ -1,10 +1,12 @@
 // The shell's own cost, measured on the small test model:
-//  - the overhead of a run: a run's time divided by the time of the same number
-//    of bare derivative evaluations (counter "overhead"), and the shell's own
-//    time per step (counter "shell ns/step");
+//  - the overhead of a run: a run's CPU time (all threads) divided by the time
+//    of the same number of bare derivative evaluations (counter "overhead"; from
+//    the run's elapsed time "overhead (elapsed)"), and the shell's own CPU time
+//    per step (counter "shell ns/step");
 //  - output formatting throughput (bytes/second of output rows).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -43,13 +45,15 @@ void BM_RunOverhead(benchmark::State& state) {
   WriteDrivers(s.drvFileName, days);
   s.times.StartTime = 1;
   s.times.StopTime = days;
-  double runSeconds = 0, bareSeconds = 0;
+  double runSeconds = 0, runElapsed = 0, bareSeconds = 0;
   int64_t steps = 0;
   for (auto _ : state) {
     nuv::testing::SetTestValues(s.md);
     const double t0 = nuv::bench::CpuSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
     const nuv::RunResult r = nuv::MakeRun(s, nullptr, 1);
     runSeconds += nuv::bench::CpuSeconds() - t0;
+    runElapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     if (!r.ok) state.SkipWithError(r.message.c_str());
     steps += r.steps;
     state.PauseTiming();
@@ -59,7 +63,10 @@ void BM_RunOverhead(benchmark::State& state) {
     bareSeconds += nuv::bench::BareEvaluationSeconds(*s.model, c, static_cast<long>(r.evaluations + r.steps + 1), 1000);
     state.ResumeTiming();
   }
+  // CPU time counts the output thread's formatting too; the elapsed time is
+  // what the modeller waits for.
   state.counters["overhead"] = runSeconds / bareSeconds;
+  state.counters["overhead (elapsed)"] = runElapsed / bareSeconds;
   // The shell's own time per run step: the run less its bare evaluations.
   if (steps > 0) state.counters["shell ns/step"] = 1e9 * (runSeconds - bareSeconds) / static_cast<double>(steps);
   std::filesystem::remove(s.drvFileName);

@@ -62,7 +62,7 @@ void BM_Nuv2005dHundredYears(benchmark::State& state) {
   nuv::Session s(Program());
   SetHundredYears(s);
   s.options.current.OutEndOfRunOnly = state.range(0) == 0;
-  TimeRunsWithModelShare(state, s, kExampleDir, SetSummerDay);
+  TimeRunsWithModelShare(state, s, kExampleDir);
   std::filesystem::remove(s.outFileName);
 }
 BENCHMARK(BM_Nuv2005dHundredYears)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

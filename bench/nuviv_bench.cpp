@@ -55,7 +55,7 @@ void BM_NuvivHundredYears(benchmark::State& state) {
   nuv::Session s(Program());
   SetHundredYears(s);
   s.options.current.OutEndOfRunOnly = state.range(0) == 0;
-  TimeRunsWithModelShare(state, s, kExampleDir, SetSummerDrivers);
+  TimeRunsWithModelShare(state, s, kExampleDir);
   std::filesystem::remove(s.outFileName);
 }
 BENCHMARK(BM_NuvivHundredYears)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
