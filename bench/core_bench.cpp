@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -97,17 +98,19 @@ void BM_OutputRows(benchmark::State& state) {
 BENCHMARK(BM_OutputRows);
 
 void BM_FormatE(benchmark::State& state) {
-  // Fields of a row, as the output writer puts them one after the other.
+  // Fields of a row, as the output writer puts them one after the other, of
+  // both signs and magnitudes from 1e-20 to 1e20.
   std::string buf(64 * (25 + 1) + nuv::kFieldRoom, ' ');
-  double v = 1.2345678901234e-7;
+  double values[64];
+  for (int i = 0; i < 64; ++i) values[i] = (i % 2 ? -1 : 1) * (1 + i / 7.0) * std::pow(10.0, (i * 13) % 41 - 20);
   for (auto _ : state) {
     char* p = buf.data();
-    for (int i = 0; i < 64; ++i) {
+    for (double v : values) {
       p = nuv::PutE(p, v, 13, 25);
       *p++ = ' ';
-      v *= -1.0000001;
     }
     benchmark::DoNotOptimize(buf.data());
+    values[state.iterations() % 64] *= 1.0000001;
   }
   state.SetItemsProcessed(state.iterations() * 64);
   state.SetBytesProcessed(state.iterations() * 64 * 26);

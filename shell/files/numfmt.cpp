@@ -56,18 +56,22 @@ void ParseScientific(const char* p, const char* end, Decimal& d) {
 // with exact integer arithmetic.
 struct Pow10Mantissas {
   static constexpr int kMin = -330, kMax = 330;
-  struct Entry {
-    unsigned __int128 m;
-    int exp;
+  struct Entry {  // 16 bytes, so that the table stays small in the cache
+    uint64_t hi, lo;
+    int16_t exp;
   };
   Entry e[kMax - kMin + 1];
+  double nearest[kMax - kMin + 1];  // the doubles nearest to the powers (0 below the range)
   Pow10Mantissas() {
+    for (int p = kMin; p <= kMax; ++p) {
+      const std::string text = "1e" + std::to_string(p);
+      nearest[p - kMin] = 0;
+      std::from_chars(text.data(), text.data() + text.size(), nearest[p - kMin]);
+    }
     using boost::multiprecision::cpp_int;
     const cpp_int low64 = (cpp_int(1) << 64) - 1;
     auto store = [&](int p, const cpp_int& m, int exp) {
-      e[p - kMin] = {(static_cast<unsigned __int128>(static_cast<uint64_t>(m >> 64)) << 64) |
-                         static_cast<uint64_t>(m & low64),
-                     exp};
+      e[p - kMin] = {static_cast<uint64_t>(m >> 64), static_cast<uint64_t>(m & low64), static_cast<int16_t>(exp)};
     };
     cpp_int five = 1;  // 5^n
     for (int n = 0; n <= kMax || n <= -kMin; ++n, five *= 5) {
@@ -115,17 +119,27 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the 16 decimal digits of x < 10^16, leading zeros included. The
-// halves and quarters are split first so that the divisions do not wait on
-// each other.
+// The eight decimal digits of x < 10^8 as ASCII in one word, the first digit
+// in the lowest byte: split into halves, hundreds and tens lane by lane with
+// multiplications by reciprocals that are exact in the lanes' ranges.
+inline uint64_t EightDigitsText(uint32_t x) {
+  const uint64_t halves = (x / 10000) | (static_cast<uint64_t>(x % 10000) << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+  const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return (tens | ((pairs - tens * 10) << 8)) + 0x3030303030303030ull;
+}
+
+// The 16 decimal digits of x < 10^16, leading zeros included, the first in the
+// lowest byte.
+inline unsigned __int128 SixteenDigitsText(uint64_t x) {
+  return static_cast<unsigned __int128>(EightDigitsText(static_cast<uint32_t>(x / 100000000))) |
+         (static_cast<unsigned __int128>(EightDigitsText(static_cast<uint32_t>(x % 100000000))) << 64);
+}
+
 inline void WriteDigits16(char* out, uint64_t x) {
-  const auto hi8 = static_cast<uint32_t>(x / 100000000);
-  const auto lo8 = static_cast<uint32_t>(x % 100000000);
-  const uint32_t quarters[4] = {hi8 / 10000, hi8 % 10000, lo8 / 10000, lo8 % 10000};
-  for (int i = 0; i < 4; ++i) {
-    std::memcpy(out + 4 * i, kDigitPairs + 2 * (quarters[i] / 100), 2);
-    std::memcpy(out + 4 * i + 2, kDigitPairs + 2 * (quarters[i] % 100), 2);
-  }
+  const unsigned __int128 text = SixteenDigitsText(x);
+  std::memcpy(out, &text, 16);
 }
 
 // Writes the last `n` (1..16) decimal digits of x.
@@ -148,9 +162,12 @@ bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
   std::memcpy(&bits, &v, sizeof bits);
   const uint64_t mant = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int q = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // |v| = mant * 2^q
-  // floor(log10 |v|), or one less.
+  // floor(log10 |v|): from the binary exponent, then one more where |v| has
+  // reached the next power (a value within a rounding of the power itself is
+  // put right by the range checks below).
   int e10 = ((q + 52) * 78913) >> 18;
   const Pow10Mantissas& table = Pow10Mantissa();
+  e10 += std::fabs(v) >= table.nearest[e10 + 1 - Pow10Mantissas::kMin] ? 1 : 0;  // e10 < 308 here
   for (int tries = 0; tries < 3; ++tries) {
     const int p = sig - 1 - e10;
     if (p < Pow10Mantissas::kMin || p > Pow10Mantissas::kMax) return false;
@@ -158,8 +175,8 @@ bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
     // mant * M as three 64-bit words w2:w1:w0; the scaled value is that times
     // 2^(q + exp), so its binary point lies `shift` bits up from the bottom.
     using u128 = unsigned __int128;
-    const u128 lo = static_cast<u128>(mant) * static_cast<uint64_t>(t.m);
-    const u128 hi = static_cast<u128>(mant) * static_cast<uint64_t>(t.m >> 64);
+    const u128 lo = static_cast<u128>(mant) * t.lo;
+    const u128 hi = static_cast<u128>(mant) * t.hi;
     const u128 top = hi + (lo >> 64);  // bits 64..191 of the product
     const int shift = -(q + t.exp);
     if (shift < 128) {  // 2^51 or more: far above 10^sig
@@ -170,8 +187,11 @@ bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
       --e10;
       continue;
     }
-    const int r = shift - 64;  // fraction bits held in `top` (64..127)
-    const uint64_t whole = static_cast<uint64_t>(top >> r);
+    // The whole part and the fraction's first 64 bits from the top two words:
+    // the binary point lies `b` bits up in the upper one.
+    const auto upper = static_cast<uint64_t>(top >> 64), lower = static_cast<uint64_t>(top);
+    const int b = shift - 128;  // 0..63
+    const uint64_t whole = upper >> b;
     if (whole >= kPow10U64[sig]) {
       ++e10;
       continue;
@@ -180,8 +200,8 @@ bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
       --e10;
       continue;
     }
-    // The fraction's first 64 bits; the true fraction is at most one unit above.
-    const uint64_t frac = static_cast<uint64_t>((top << (128 - r)) >> 64);
+    // The true fraction is at most one unit above these bits.
+    const uint64_t frac = (lower >> b) | ((upper << 1) << (63 - b));
     constexpr uint64_t kHalf = uint64_t{1} << 63;
     if (frac == kHalf || frac == kHalf - 1) return false;
     uint64_t n = whole + (frac > kHalf ? 1 : 0);
@@ -551,17 +571,22 @@ char* PutE(char* out, double v, int sig, int width) {
   // length (the room after the field takes what runs over). The largest
   // exponents take the general way, which keeps numbers within range.
   if (sig <= 15 && width <= 32 && std::isnormal(v) && FastDigits(v, sig, n, e10) && e10 < 308) {
-    char digits[32];
-    WriteDigits16(digits, n);
-    const int len = (v < 0 ? 1 : 0) + sig + (sig > 1 ? 1 : 0) + 5;
+    // The digits stay in registers: the leading one, then the rest moved
+    // down to the lowest bytes and stored whole (the exponent overwrites what
+    // lies beyond them).
+    const unsigned __int128 digits = SixteenDigitsText(n);
+    const bool neg = v < 0;
+    const int len = (neg ? 1 : 0) + sig + (sig > 1 ? 1 : 0) + 5;
     const int pad = width > len ? width - len : 0;
     std::memset(out, ' ', 32);
     char* p = out + pad;
-    if (v < 0) *p++ = '-';
-    *p++ = digits[16 - sig];
+    *p = neg ? '-' : ' ';
+    p += neg ? 1 : 0;
+    *p++ = static_cast<char>(digits >> (8 * (16 - sig)));
     if (sig > 1) {
       *p++ = '.';
-      std::memcpy(p, digits + 17 - sig, 16);
+      const unsigned __int128 rest = digits >> (8 * (17 - sig));
+      std::memcpy(p, &rest, 16);
       p += sig - 1;
     }
     const int a = e10 < 0 ? -e10 : e10;
