@@ -523,24 +523,43 @@ bool TryStrToFloat(std::string_view s, double& out) {
     out = std::nan("");
     return true;
   }
-  // Mantissa: digits with an optional point; at least one digit in all.
+  // Mantissa: digits with an optional point; at least one digit in all. The
+  // digits are kept as an integer while they fit.
   const size_t start = i;
   size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  uint64_t m = 0;
+  int scale = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') m = m * 10 + static_cast<unsigned>(s[i++] - '0'), ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+      m = m * 10 + static_cast<unsigned>(s[i++] - '0'), ++digits, --scale;
   }
   if (digits == 0) return false;
   bool negExp = false;
+  int exp = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
     size_t ed = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++ed;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      if (ed < 6) exp = exp * 10 + (s[i] - '0');
+      ++i, ++ed;
+    }
     if (ed == 0) return false;
+    if (ed > 5) exp = 100000;  // beyond any double: the general conversion decides
   }
   if (i != s.size()) return false;
+
+  // Up to 15 digits and a power of ten a double holds exactly: one correctly
+  // rounded multiplication or division, as the general conversion gives.
+  const int e10 = (negExp ? -exp : exp) + scale;
+  if (digits <= 15 && e10 >= -22 && e10 <= 22) {
+    const double d = static_cast<double>(m);
+    const double v = e10 >= 0 ? d * kExactPow10[e10] : d / kExactPow10[-e10];
+    out = neg ? -v : v;
+    return true;
+  }
 
   double v = 0;
   const char* first = s.data() + start;

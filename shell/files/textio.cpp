@@ -63,7 +63,7 @@ bool ReadLine(std::FILE* f, std::string& line, const std::string& fileName, long
                           std::to_string(kMaxLineLength) + " characters.");
     line.push_back(static_cast<char>(c));
   }
-  if (std::ferror(f)) {
+  if (ferror_unlocked(f)) {  // the line was read unlocked too
     const int err = errno ? errno : EIO;
     throw EInOutError("Error reading " + fileName + ": " + std::strerror(err));
   }

@@ -154,6 +154,30 @@ TEST(NumberParse, AcceptedSyntax) {
   EXPECT_TRUE(std::isnan(v));
 }
 
+// Short decimals are converted directly; they read as the general conversion
+// reads them, to the last bit.
+TEST(NumberParse, ShortDecimalsReadAsTheGeneralConversion) {
+  std::mt19937_64 gen(11);
+  std::uniform_int_distribution<int> digits(1, 17), point(0, 17), exponent(-30, 30), digit(0, 9);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = (i % 3 == 0) ? "-" : "";
+    const int n = digits(gen), at = point(gen);
+    for (int k = 0; k < n; ++k) {
+      if (k == at) text += '.';
+      text += static_cast<char>('0' + digit(gen));
+    }
+    if (i % 2) text += (i % 4 == 1 ? "E" : "e") + std::to_string(exponent(gen));
+    double expected = 0;
+    const char* first = text.data() + (text[0] == '-' ? 1 : 0);
+    std::from_chars(first, text.data() + text.size(), expected);
+    if (text[0] == '-') expected = -expected;
+    double got = 0;
+    ASSERT_TRUE(TryStrToFloat(text, got)) << text;
+    ASSERT_EQ(got, expected) << text;
+    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << text;
+  }
+}
+
 TEST(NumberParse, StrToFloatNamesTheText) {
   try {
     StrToFloat("12a");
