@@ -509,11 +509,11 @@ void TDataForm::LoadOutputFile() {
     std::error_code ec;
     const auto size = std::filesystem::file_size(DisplayFile, ec);
     if (!ec && n > 0) table_.Reserve(static_cast<size_t>(size / (26u * static_cast<unsigned>(n)) + 1));
-    // The file is parsed in blocks on the worker threads, rounded as the table
-    // keeps its values while read; the workers also find each block's widest
-    // cell texts; the rows and those come back
-    // here in file order. A block's values stay where they are until it is
-    // taken, so their address names the block.
+    // The file is parsed in blocks on the worker threads and rounded as the
+    // table keeps its values while read; the workers also find each block's
+    // widest cell texts. Rows and texts come back here in file order. A
+    // block's values stay where they are until it is taken, so their address
+    // names the block.
     const bool thinned = s_.variant.displayThinning;
     const double start = s_.times.StartTime;
     const double step = DisplayStep;
