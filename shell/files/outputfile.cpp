@@ -420,7 +420,7 @@ void OutputReader::Close() {
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t{4} << 20;
+constexpr size_t kBlockBytes = size_t{2} << 20;
 
 // One block of whole lines and the rows parsed from it. Blocks are used over
 // and over, so that a long file needs no fresh memory for each one.
