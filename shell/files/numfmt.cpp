@@ -172,8 +172,9 @@ bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
     const int p = sig - 1 - e10;
     if (p < Pow10Mantissas::kMin || p > Pow10Mantissas::kMax) return false;
     const Pow10Mantissas::Entry& t = table(p);
-    // mant * M as three 64-bit words w2:w1:w0; the scaled value is that times
-    // 2^(q + exp), so its binary point lies `shift` bits up from the bottom.
+    // mant * M, a number of three 64-bit words of which the top two are kept;
+    // the scaled value is it times 2^(q + exp), so its binary point lies
+    // `shift` bits up from the bottom of the lowest word.
     using u128 = unsigned __int128;
     const u128 lo = static_cast<u128>(mant) * t.lo;
     const u128 hi = static_cast<u128>(mant) * t.hi;
