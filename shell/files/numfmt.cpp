@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 #include <boost/multiprecision/cpp_int.hpp>
 
@@ -157,7 +158,11 @@ void WriteDigits(char* out, uint64_t x, int n) {
 // rounded unless the fraction lies that close to a half (a tie, or nearly
 // one), where the function reports failure and the exact conversion decides.
 // Gives the digits as one integer: |v| ~ digits * 10^(exp10 - sig + 1).
-bool FastDigits(double v, int sig, uint64_t& digits, int& exp10) {
+// `Sig` is int, or a compile-time constant for the output rows' 13 digits,
+// which folds the shifts and powers that depend on it.
+template <typename Sig>
+inline bool FastDigits(double v, Sig sigArg, uint64_t& digits, int& exp10) {
+  const int sig = sigArg;
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const uint64_t mant = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
@@ -583,39 +588,52 @@ double StrToFloat(std::string_view s) {
   return v;
 }
 
-char* PutE(char* out, double v, int sig, int width) {
-  sig = ClampSig(sig);
+namespace {
+
+// The common case of PutE straight from the scaled integer, with copies of
+// fixed length (the room after the field takes what runs over); false for
+// numbers it leaves to the general way: zero, subnormal and non-finite ones,
+// near-halves and the largest exponents (which that way stay within range).
+template <typename Sig>
+inline bool PutScaledE(char*& out, double v, Sig sigArg, int width) {
+  const int sig = sigArg;
   uint64_t n;
   int e10;
-  // The common case straight from the scaled integer, with copies of fixed
-  // length (the room after the field takes what runs over). The largest
-  // exponents take the general way, which keeps numbers within range.
-  if (sig <= 15 && width <= 32 && std::isnormal(v) && FastDigits(v, sig, n, e10) && e10 < 308) {
-    // The digits stay in registers: the leading one, then the rest moved
-    // down to the lowest bytes and stored whole (the exponent overwrites what
-    // lies beyond them).
-    const unsigned __int128 digits = SixteenDigitsText(n);
-    const bool neg = v < 0;
-    const int len = (neg ? 1 : 0) + sig + (sig > 1 ? 1 : 0) + 5;
-    const int pad = width > len ? width - len : 0;
-    std::memset(out, ' ', 32);
-    char* p = out + pad;
-    *p = neg ? '-' : ' ';
-    p += neg ? 1 : 0;
-    *p++ = static_cast<char>(digits >> (8 * (16 - sig)));
-    if (sig > 1) {
-      *p++ = '.';
-      const unsigned __int128 rest = digits >> (8 * (17 - sig));
-      std::memcpy(p, &rest, 16);
-      p += sig - 1;
-    }
-    const int a = e10 < 0 ? -e10 : e10;
-    p[0] = 'E';
-    p[1] = e10 < 0 ? '-' : '+';
-    p[2] = static_cast<char>('0' + a / 100);
-    std::memcpy(p + 3, kDigitPairs + 2 * (a % 100), 2);
-    return p + 5;
+  if (!(sig <= 15 && width <= 32 && std::isnormal(v) && FastDigits(v, sigArg, n, e10) && e10 < 308))
+    return false;
+  // The digits stay in registers: the leading one, then the rest moved down
+  // to the lowest bytes and stored whole (the exponent overwrites what lies
+  // beyond them).
+  const unsigned __int128 digits = SixteenDigitsText(n);
+  const bool neg = v < 0;
+  const int len = (neg ? 1 : 0) + sig + (sig > 1 ? 1 : 0) + 5;
+  const int pad = width > len ? width - len : 0;
+  std::memset(out, ' ', 32);
+  char* p = out + pad;
+  *p = neg ? '-' : ' ';
+  p += neg ? 1 : 0;
+  *p++ = static_cast<char>(digits >> (8 * (16 - sig)));
+  if (sig > 1) {
+    *p++ = '.';
+    const unsigned __int128 rest = digits >> (8 * (17 - sig));
+    std::memcpy(p, &rest, 16);
+    p += sig - 1;
   }
+  const int a = e10 < 0 ? -e10 : e10;
+  p[0] = 'E';
+  p[1] = e10 < 0 ? '-' : '+';
+  p[2] = static_cast<char>('0' + a / 100);
+  std::memcpy(p + 3, kDigitPairs + 2 * (a % 100), 2);
+  out = p + 5;
+  return true;
+}
+
+}  // namespace
+
+char* PutE(char* out, double v, int sig, int width) {
+  sig = ClampSig(sig);
+  if (sig == 13 ? PutScaledE(out, v, std::integral_constant<int, 13>{}, width) : PutScaledE(out, v, sig, width))
+    return out;
   char tmp[48];
   const int len = WriteE(tmp, v, sig, 3);
   const int pad = width > len ? width - len : 0;
