@@ -57,7 +57,7 @@ void ParseScientific(const char* p, const char* end, Decimal& d) {
 // with exact integer arithmetic.
 struct Pow10Mantissas {
   static constexpr int kMin = -330, kMax = 330;
-  struct Entry {  // 16 bytes, so that the table stays small in the cache
+  struct Entry {  // two words and a short exponent, so that the table stays small in the cache
     uint64_t hi, lo;
     int16_t exp;
   };
