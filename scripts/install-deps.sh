@@ -9,6 +9,9 @@ packages=(
   xvfb xauth python3 fonts-dejavu-core
   libcli11-dev libboost-dev libnlopt-cxx-dev libeigen3-dev
   slurmctld slurmd slurm-client munge
+  pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest python3-matplotlib
+  libnetcdf-dev netcdf-bin python3-netcdf4 python3-xarray
+  help2man desktop-file-utils dpkg-dev file ccache
 )
 missing=()
 for p in "${packages[@]}"; do
