@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,30 @@ TEST(SpeciesLayout, SpeciesCountIsClampedAndRedefiningKeepsValues) {
   EXPECT_TRUE(md.stat[2].holdconstant);
   EXPECT_EQ(md.par[7].value, 3.5);
   EXPECT_EQ(md.par[7].symbol, "qmin1");
+}
+
+TEST(SpeciesLayout, CloneKeepsTheSpeciesCountAndTheGeneratorAndIsIndependent) {
+  SpeciesModel m;
+  m.SetSpeciesCount(3);
+  m.StartRun(21);
+  m.Uniform();
+  const std::unique_ptr<Model> copy = m.Clone();
+  auto& c = static_cast<SpeciesModel&>(*copy);
+  EXPECT_EQ(c.SpeciesCount(), 3);
+  EXPECT_EQ(c.Uniform(), m.Uniform());
+
+  c.SetSpeciesCount(5);
+  c.Uniform();
+  EXPECT_EQ(m.SpeciesCount(), 3);
+  ModelData a(kSpeciesCapacities), b(kSpeciesCapacities);
+  m.Define(a);
+  c.Define(b);
+  EXPECT_EQ(a.ModelDef.numstates, 12);
+  EXPECT_EQ(b.ModelDef.numstates, 18);
+  SpeciesModel ref;
+  ref.StartRun(21);
+  for (int i = 0; i < 2; ++i) ref.Uniform();
+  EXPECT_EQ(m.Uniform(), ref.Uniform());
 }
 
 // ---------------------------------------------------------------------------
