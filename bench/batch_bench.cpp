@@ -8,14 +8,15 @@
 #include <filesystem>
 
 #include "experiments/batch.h"
-#include "models/nuv2005d/equations.h"
+#include "nuv2005d/nuv2005d.h"
+#include "presets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }};
+  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }};
 }
 
 void BM_Batch(benchmark::State& state) {

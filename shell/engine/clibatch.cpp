@@ -79,7 +79,7 @@ struct BatchCommand {
     }
     s.keepOutputs = keep;
     if (Given("--replicates")) {
-      if (program.variant.runLoop != RunLoop::Simple) throw UsageError{"--replicates is not available in this program"};
+      if (!program.variant.seededRuns) throw UsageError{"--replicates is not available in this program"};
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());
@@ -178,12 +178,12 @@ CommandAction AddBatchCommand(CLI::App& app, CliContext& ctx) {
   auto cmd = std::make_shared<BatchCommand>(ctx);
   CLI::App* sub = cmd->sub = app.add_subcommand("batch", "one run per design row, on every core or a Slurm cluster");
   sub->add_option("files", cmd->files, "DESIGN.csv PAR DRR OUTDIR");
-  cmd->args.Add(*sub);
+  cmd->args.Add(*sub, ctx.program);
   sub->add_option("--jobs", cmd->jobs, "worker threads (default: every core)");
   sub->add_option("--at", cmd->at, "T1,T2,...: record the outputs at these times (default: the end of the run)");
   sub->add_option("--columns", cmd->columns, "NAMES (comma-separated) or states (default)");
   sub->add_flag("--keep-outputs", cmd->keep, "keep each run's output file in OUTDIR/runs");
-  sub->add_option("--replicates", cmd->replicates, "nuvspecies: runs per row, seeds base, base+1, ...");
+  sub->add_option("--replicates", cmd->replicates, "programs with seeded runs: runs per row, seeds base, base+1, ...");
   sub->add_flag("--resume", cmd->resume, "skip the runs OUTDIR already records");
   sub->add_option("--task", cmd->task, "run only slice I (0-based) of N, into OUTDIR/parts");
   sub->add_option("--tasks", cmd->tasks, "number of slices");

@@ -29,6 +29,17 @@ long long IntegerArg(const std::string& option, const std::string& text) {
   return v;
 }
 
+std::string SpeciesRange(std::pair<int, int> limits) {
+  return std::to_string(limits.first) + " to " + std::to_string(limits.second);
+}
+
+std::optional<std::pair<int, int>> SpeciesLimits(const ProgramInfo& program) {
+  const std::unique_ptr<Model> model = program.makeModel();
+  const SpeciesCapability* species = model->speciesCapability();
+  if (!species) return std::nullopt;
+  return std::pair{species->MinSpeciesCount(), species->MaxSpeciesCount()};
+}
+
 Answer StderrDialogs::Message(const std::string& text, MsgType, MsgButtons buttons) {
   err_ << text << "\n";
   return buttons == MsgButtons::Ok ? Answer::Ok : Answer::No;

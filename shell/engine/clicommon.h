@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "dialogs.h"
 #include "variant.h"
@@ -33,6 +35,12 @@ struct UsageError {
 // naming the option.
 double NumberArg(const std::string& option, const std::string& text);
 long long IntegerArg(const std::string& option, const std::string& text);
+
+// The limits of a species count as the help and the messages give them: "1 to 5".
+std::string SpeciesRange(std::pair<int, int> limits);
+// The limits of the species count of the program's model; nothing when the
+// model offers no choice of species.
+std::optional<std::pair<int, int>> SpeciesLimits(const ProgramInfo& program);
 
 // Messages of the core go to stderr; questions are answered No.
 class StderrDialogs : public Dialogs {

@@ -73,7 +73,7 @@ CommandAction AddRunCommand(CLI::App& app, CliContext& ctx) {
   auto cmd = std::make_shared<RunCommand>(ctx);
   cmd->sub = app.add_subcommand("run", "one run without windows");
   cmd->sub->add_option("files", cmd->files, "PAR DRR OUT");
-  cmd->args.Add(*cmd->sub);
+  cmd->args.Add(*cmd->sub, ctx.program);
   return [cmd] { return cmd->Run(); };
 }
 

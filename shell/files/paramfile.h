@@ -34,8 +34,8 @@ void WriteParamFile(const std::string& fileName, int numparams, const paramarray
                     double totalResidual, const statearray& stat, int numstates,
                     const TModelDef& def);
 
-// Older nuvspecies form: 20-character columns, no marks, no residual line.
-// Read whole into a copy and checked line by line as the newest form.
+// The form of values only: 20-character columns, no marks, no residual line.
+// Read whole into a copy and checked line by line as the form with marks is.
 enum class SpeciesParRead {
   Read,      // values read
   Created,   // the file did not exist: created empty, nothing read

@@ -24,7 +24,8 @@ TSpeciesPanel::TSpeciesPanel(Session& s, UiDialogs& dialogs, QWidget* parent)
   LblDirections = new QLabel(kDirectionsText);
   LblDirections->setObjectName("LblDirections");
   LblNumSpecies = new QLabel(kNumSpeciesLabel);
-  LblMaximum = new QLabel(kMaxSpeciesLabel);
+  const SpeciesCapability* species = s_.model->speciesCapability();
+  LblMaximum = new QLabel(species ? QString::fromStdString(MaxSpeciesLabel(*species)) : QString());
   EdNumSpecies = new QLineEdit;
   EdNumSpecies->setObjectName("EdNumSpecies");
   EdNumSpecies->setMaximumWidth(40);

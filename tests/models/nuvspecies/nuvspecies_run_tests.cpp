@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "cli.h"
-#include "equations.h"
+#include "nuvspecies/equations.h"
+#include "presets.h"
 #include "session.h"
 #include "tempfolder.h"
 #include "variant.h"
@@ -19,7 +20,7 @@ namespace {
 const std::string kExamples = NUV_SPECIES_EXAMPLES;
 
 ProgramInfo SpeciesProgram() {
-  return ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return ProgramInfo{"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 class SpeciesRun : public ::testing::Test {
@@ -66,7 +67,7 @@ class SpeciesRun : public ::testing::Test {
 TEST_F(SpeciesRun, ExampleParameterFilesFitTheirSpeciesCounts) {
   for (int J : {1, 3}) {
     Session s(SpeciesProgram());
-    s.model->SetSpeciesCount(J);
+    s.model->speciesCapability()->SetSpeciesCount(J);
     s.Define();
     ASSERT_TRUE(s.ReadParams(kExamples + "/species" + std::to_string(J) + ".par"));
     const SpeciesLayout L{J};

@@ -10,6 +10,7 @@
 #include "clicommon.h"
 #include "enginefixture.h"
 #include "paramfile.h"
+#include "presets.h"
 
 namespace nuv {
 namespace {
@@ -21,7 +22,7 @@ struct CliTest : testing::SessionFixture {
     WriteDailyDrivers(30);
     s->WriteParams(s->parFileName);
   }
-  int Cli(std::vector<std::string> extra, ShellVariant v = NewestVariant()) {
+  int Cli(std::vector<std::string> extra, ShellVariant v = FullShell()) {
     std::vector<std::string> args{"run", s->parFileName, s->drvFileName, s->outFileName};
     args.insert(args.end(), extra.begin(), extra.end());
     out.str("");
@@ -64,8 +65,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(Cli(c.args), 2);
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   }
-  EXPECT_EQ(Cli({"--yearly", "1"}, Nuv2005dVariant()), 2);
-  EXPECT_EQ(Cli({"--hold"}, SpeciesVariant()), 2);
+  EXPECT_EQ(Cli({"--yearly", "1"}, CompactShell()), 2);
+  EXPECT_EQ(Cli({"--hold"}, SimpleShell()), 2);
 }
 
 TEST_F(CliTest, EveryValueMustBeFiniteAndInItsRange) {

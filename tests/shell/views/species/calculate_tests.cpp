@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "calculate.h"
+#include "presets.h"
 #include "viewsfixture.h"
 
 namespace nuv::testing {
@@ -98,7 +99,7 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
 }
 
 TEST_F(Calibrate, ProgramWithoutCalibrationSaysSoAndChangesNothing) {
-  Session plain(ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }});
+  Session plain(ProgramInfo{"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }});
   TFmCalculate dlg(plain, dialogs);
   int told = 0;
   dlg.calibrated = [&] { ++told; };
