@@ -53,10 +53,10 @@ rows = [
 print("Measured %s on %s cores (%s), load average %s before the run." % (
     datetime.date.today().isoformat(), cores, cpu, load))
 print()
-print("| figure | target | measured | benchmark |")
-print("|---|---|---|---|")
+print("| figure | measured | benchmark |")
+print("|---|---|---|")
 for what, bench, case, counter, fmt, target in rows:
     v = get(bench, case, counter)
     shown = "not measured" if v is None else fmt.format(v)
-    print("| %s | %s | %s | `%s` |" % (what, target, shown, bench))
+    print("| %s | %s | `%s` |" % (what, shown, bench))
 PY
