@@ -1,6 +1,6 @@
 #include "nuviv/nuviv.h"
 #include "presets.h"
-#include "shell/engine/shellmain.h"
+#include "shell/cli/shellmain.h"
 
 int main(int argc, char** argv) {
   const nuv::ProgramInfo program{"nuviv_r1", NUV_VERSION, nuv::FullShell(), [] { return nuv::MakeNuvivR1Model(); }};

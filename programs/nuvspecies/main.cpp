@@ -1,6 +1,6 @@
 #include "nuvspecies/nuvspecies.h"
 #include "presets.h"
-#include "shell/engine/shellmain.h"
+#include "shell/cli/shellmain.h"
 
 int main(int argc, char** argv) {
   const nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SimpleShell(), [] { return nuv::MakeSpeciesModel(); }};

@@ -13,6 +13,7 @@
 #include "outputfile.h"
 #include "presets.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "session.h"
 #include "tempfolder.h"
 
@@ -47,7 +48,7 @@ class Nuv2005dExampleRun : public ::testing::Test {
   RunResult Run(double start, double stop) {
     s->times.StartTime = start;
     s->times.StopTime = stop;
-    return MakeRun(*s, nullptr, 1);
+    return MakeFileRun(*s, nullptr, 1);
   }
 
   std::vector<Row> Rows() const {
