@@ -13,13 +13,12 @@ namespace nuv {
 inline ShellVariant FullShell() {
   return {.driverSeparator = DriverSeparator::Comma,
           .fileWidth = 25,
-          .paramDialect = ParamDialect::Newest,
+          .paramDialect = ParamDialect::WithMarks,
           .outputAllProcesses = false,
           .runLoop = RunLoop::Full,
           .specialRuns = true,
           .yearlyOutput = true,
           .startTime = 1,
-          .firstRowAtStartTime = false,
           .seededRuns = false,
           .face = WindowFace::Standard,
           .optionsDialog = OptionsDialog::Full,
@@ -51,19 +50,18 @@ inline ShellVariant CompactShell() {
 
 // Blank-separated drivers in 20-character columns, the parameter file of
 // values only, every process in the output file, the simple run loop from
-// time 0 with its first row at the start time and a seed per run, the
+// time 0 and a seed per run, the
 // multi-species window face without an options dialog, a thinned
 // display in the short format and an unscaled chart printed in landscape.
 inline ShellVariant SimpleShell() {
   return {.driverSeparator = DriverSeparator::Blank,
           .fileWidth = 20,
-          .paramDialect = ParamDialect::Older,
+          .paramDialect = ParamDialect::ValuesOnly,
           .outputAllProcesses = true,
           .runLoop = RunLoop::Simple,
           .specialRuns = false,
           .yearlyOutput = false,
           .startTime = 0,
-          .firstRowAtStartTime = true,
           .seededRuns = true,
           .face = WindowFace::Species,
           .optionsDialog = OptionsDialog::None,

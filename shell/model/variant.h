@@ -17,7 +17,7 @@ namespace nuv {
 enum class DriverSeparator { Comma, Blank };
 // The parameter file: with hold and reset marks and the total residual, or the
 // file of values only, whose reader answers a wrong version with its own box.
-enum class ParamDialect { Newest, Older };
+enum class ParamDialect { WithMarks, ValuesOnly };
 // The run loop: the full one with the options dialog's settings, special runs
 // and the reset rule, or the simple loop with a time step and nothing else.
 enum class RunLoop { Full, Simple };
@@ -53,8 +53,6 @@ struct ShellVariant {
   bool specialRuns;  // repeat, reset, hold and steady state
   bool yearlyOutput;  // output once a year on a chosen day
   double startTime;   // the start time a program begins with
-  // The first output row is at the start time (else one time unit before it).
-  bool firstRowAtStartTime;
   // Every run draws from a random generator seeded per run: the seed is part
   // of a run's description (batch summaries name it, replicates of a design
   // row take consecutive seeds).

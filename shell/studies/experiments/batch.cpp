@@ -142,7 +142,7 @@ std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d) 
   const Columns cols = ChooseColumns(session, s.columns);
   std::vector<std::string> h{"run"};
   h.insert(h.end(), d.parameters.begin(), d.parameters.end());
-  if (s.program.variant.runLoop == RunLoop::Simple) h.push_back("seed");
+  if (s.program.variant.seededRuns) h.push_back("seed");
   h.push_back("status");
   h.push_back("message");
   if (s.at.empty()) h.insert(h.end(), cols.names.begin(), cols.names.end());
@@ -225,7 +225,7 @@ class SummaryWriter {
 BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   BatchResult result;
   const std::vector<std::string> header = SummaryHeader(s, d);
-  const bool species = s.program.variant.runLoop == RunLoop::Simple;
+  const bool seeded = s.program.variant.seededRuns;
   std::error_code ec;
   fs::create_directories(fs::path(s.outdir) / (s.task >= 0 ? "parts" : ""), ec);
   if (s.keepOutputs) fs::create_directories(fs::path(s.outdir) / "runs", ec);
@@ -245,7 +245,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   for (long r = first; r < last; ++r)
     for (long rep = 0; rep < s.replicates; ++rep) {
       ++result.total;
-      const std::string seed = species ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
+      const std::string seed = seeded ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
       if (recorded.count(Key(std::to_string(d.runs[static_cast<size_t>(r)]), seed))) ++result.skipped;
       else items.push_back({static_cast<size_t>(r), rep});
     }
@@ -290,7 +290,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
       const uint64_t seed = s.seed + static_cast<uint64_t>(it.replicate);
       std::vector<std::string> row{std::to_string(run)};
       for (double v : d.values[it.row]) row.push_back(NumberText(v));
-      if (species) row.push_back(std::to_string(seed));
+      if (seeded) row.push_back(std::to_string(seed));
       std::string status = "ok", message;
       std::vector<std::string> values;
       bool cancelled = false;
