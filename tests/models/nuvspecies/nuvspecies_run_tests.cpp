@@ -116,5 +116,26 @@ TEST_F(SpeciesRun, FiveHundredYearsOfThreeSpeciesStayFiniteWithDisturbances) {
   }
 }
 
+// The command line takes the species count's limits from the model: out of
+// range is a usage error naming them, and the usage lists them.
+TEST(SpeciesCommandLine, TheSpeciesCountIsCheckedAgainstTheModelsLimits) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"run", "a.par", "a.drr", "a.out", "--species", "0"}, "--species must be from 1 to 5"},
+      {{"run", "a.par", "a.drr", "a.out", "--species", "6"}, "--species must be from 1 to 5"},
+      {{"design", "--method", "lhs", "--ranges", "r.csv", "--n", "2", "--species", "9"}, "--species must be from 1 to 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(c.args, SpeciesProgram(), out, err), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_NE(Usage(SpeciesProgram()).find("  --species N           number of species, 1 to 5 (default 1)\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace nuv
