@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "session.h"
 #include "speciessetup.h"
 #include "uidialogs.h"
 #include "viewutil.h"
