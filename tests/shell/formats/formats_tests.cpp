@@ -130,10 +130,10 @@ TEST_F(SinkTest, CsvHoldsNamesAndExactValuesWithUnitsBeside) {
     EXPECT_EQ(got, want) << lines[static_cast<size_t>(t) + 1];
   }
   const auto units = Lines(ReadText(Path("run.units.csv")));
-  ASSERT_EQ(units.size(), 10u);
+  ASSERT_EQ(units.size(), 11u);
   EXPECT_EQ(units[0], "column,symbol,units");
   EXPECT_EQ(units[1], "Time,,day");
-  EXPECT_EQ(units[4], "\"Soil carbon, \"\"slow\"\"\",S,g C m-2");
+  EXPECT_EQ(units[5], "\"Soil carbon, \"\"slow\"\"\",S,g C m-2");
 }
 
 // Reads back what the tests check of a NetCDF file.
