@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "dialogs.h"
 #include "figure.h"
+#include "outputformat.h"
 #include "variant.h"
 
 namespace CLI {
@@ -36,6 +38,8 @@ struct UsageError {
 // naming the option.
 double NumberArg(const std::string& option, const std::string& text);
 long long IntegerArg(const std::string& option, const std::string& text);
+// --format: out, csv or netcdf; nullopt when not given (empty).
+std::optional<OutputFormat> FormatArg(const std::string& text);
 
 // Messages of the core go to stderr; questions are answered No.
 class StderrDialogs : public Dialogs {

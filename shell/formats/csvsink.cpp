@@ -53,7 +53,7 @@ void CsvSink::Header(const ModelData& md, bool append) {
 
   std::string units = "column,symbol,units\n";
   for (const OutputColumn& c : columns)
-    units += CsvField(c.name) + "," + CsvField(c.symbol) + "," + CsvField(c.units) + "\n";
+    units += CsvField(c.fullName) + "," + CsvField(c.symbol) + "," + CsvField(c.units) + "\n";
   std::FILE* u = textio::OpenOrThrow(units_.Begin(unitsName), "wb", "create");
   try {
     textio::WriteAll(u, units, unitsName);
@@ -72,7 +72,7 @@ void CsvSink::Header(const ModelData& md, bool append) {
   buf_.clear();
   for (size_t k = 0; k < columns.size(); ++k) {
     if (k) buf_ += ',';
-    buf_ += CsvField(columns[k].name);
+    buf_ += CsvField(columns[k].fullName);
   }
   buf_ += '\n';
   WriteBuffer();

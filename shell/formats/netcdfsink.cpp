@@ -122,7 +122,7 @@ void NetCdfSink::Define(const ModelData& md) {
     const OutputColumn& c = columns[k];
     if (k == 0) {
       w.Text(varids_[k], "standard_name", "time");
-      w.Text(varids_[k], "long_name", c.name);
+      w.Text(varids_[k], "long_name", c.fullName);
       w.Text(varids_[k], "units", kNetCdfTimeUnits);
       w.Text(varids_[k], "calendar", "365_day");
       w.Text(varids_[k], "axis", "T");
@@ -133,7 +133,7 @@ void NetCdfSink::Define(const ModelData& md) {
                  " days after 0001-01-01: the undecoded value divided by days_per_model_time_unit is the "
                  "model's own time.");
     } else {
-      w.Text(varids_[k], "long_name", c.name);
+      w.Text(varids_[k], "long_name", c.fullName);
       if (!c.units.empty()) w.Text(varids_[k], "units", c.units);
       w.Text(varids_[k], "symbol", c.symbol);
     }

@@ -48,18 +48,6 @@ OutputFormat ChooseOutputFormat(std::optional<OutputFormat> asked, const std::st
   return OutputFormat::Out;
 }
 
-std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form) {
-  const TModelDef& d = md.ModelDef;
-  std::vector<OutputColumn> c;
-  c.reserve(static_cast<size_t>(OutputFieldCount(form, d)));
-  c.push_back({"Time", d.timeunit, ""});
-  for (int k = 1; k <= d.numdrivers; ++k) c.push_back({md.drive[k].name, md.drive[k].units, md.drive[k].symbol});
-  for (int k = 1; k <= d.numstates; ++k) c.push_back({md.stat[k].name, md.stat[k].units, md.stat[k].symbol});
-  for (int k = FirstOutputProcess(form, d); k <= d.numprocesses; ++k)
-    c.push_back({md.proc[k].name, md.proc[k].units, md.proc[k].symbol});
-  return c;
-}
-
 std::string CfName(std::string_view symbol) {
   std::string n;
   n.reserve(symbol.size() + 2);

@@ -25,15 +25,6 @@ const char* OutputFormatName(OutputFormat f);
 // extension names (".nc", ".csv", any case), else the fixed-width file.
 OutputFormat ChooseOutputFormat(std::optional<OutputFormat> asked, const std::string& fileName);
 
-// One column of a run's output, in the output file's order.
-struct OutputColumn {
-  std::string name;    // as in the output file's header (not cut to the column width)
-  std::string units;
-  std::string symbol;  // empty for the time
-};
-// Time, drivers, states and the processes the output file carries.
-std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form);
-
 // A variable name the CF conventions accept: a letter first, then letters,
 // digits and underscores; anything else becomes '_', and a name that would not
 // start with a letter gets "v_" in front.

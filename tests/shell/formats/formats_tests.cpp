@@ -132,7 +132,7 @@ TEST_F(SinkTest, CsvHoldsNamesAndExactValuesWithUnitsBeside) {
   const auto units = Lines(ReadText(Path("run.units.csv")));
   ASSERT_EQ(units.size(), 11u);
   EXPECT_EQ(units[0], "column,symbol,units");
-  EXPECT_EQ(units[1], "Time,,day");
+  EXPECT_EQ(units[1], "Time,time,day");
   EXPECT_EQ(units[5], "\"Soil carbon, \"\"slow\"\"\",S,g C m-2");
 }
 
