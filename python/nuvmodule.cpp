@@ -13,7 +13,9 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -272,7 +274,10 @@ class PyModel {
       while (!message.empty() && message.back() == '\n') message.pop_back();
       const std::string kept = dialogs_.TakeErrors();
       if (message.empty()) message = kept;
-      if (status == 2) throw ArgError(KeywordNames(message.substr(message.find(": ") + 2)));
+      // A usage error comes as "PROGRAM: message".
+      const std::string prefix = program_.name + ": ";
+      if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
+      if (status == 2) throw ArgError(KeywordNames(message));
       throw Exception(message);
     }
     Keep();
