@@ -36,6 +36,7 @@
 #include "observations.h"
 #include "runcontroller.h"
 #include "session.h"
+#include "sinks.h"
 
 namespace py = pybind11;
 
@@ -230,33 +231,6 @@ class TempDir {
   std::string path_;
 };
 
-// The rows of a run, kept in one block of doubles, row after row: the time,
-// the drivers, the states and the written processes, as the output file has them.
-class BlockSink : public RowSink {
- public:
-  explicit BlockSink(const OutputForm& form) : form_(form) {}
-  void Header(const ModelData& md, bool) override {
-    const TModelDef& d = md.ModelDef;
-    first_ = FirstOutputProcess(form_, d);
-    columns_ = static_cast<size_t>(OutputFieldCount(form_, d));
-    rows.clear();
-  }
-  void Row(double time, const ModelData& md) override {
-    const TModelDef& d = md.ModelDef;
-    rows.push_back(time);
-    for (int k = 1; k <= d.numdrivers; ++k) rows.push_back(md.drive[k].value);
-    for (int k = 1; k <= d.numstates; ++k) rows.push_back(md.stat[k].value);
-    for (int k = first_; k <= d.numprocesses; ++k) rows.push_back(md.proc[k].value);
-  }
-  size_t columns() const { return columns_; }
-  std::vector<double> rows;
-
- private:
-  OutputForm form_;
-  int first_ = 1;
-  size_t columns_ = 0;
-};
-
 // One model with its tables, its files and the run settings it was loaded with.
 class PyModel {
  public:
@@ -283,19 +257,14 @@ class PyModel {
     Keep();
   }
 
-  // An independent model: the same tables, files and settings.
+  // An independent model: a copy of the model state (model, tables) with the
+  // same files and the settings it was loaded with.
   PyModel(const PyModel& o) : program_(o.program_) {
-    s_ = std::make_unique<Session>(program_);
+    s_ = std::make_unique<Session>(o.s_->state(), o.s_->setup());
     s_->dialogs = &dialogs_;
-    if (const int n = o.s_->model->SpeciesCount(); n > 0) s_->model->SetSpeciesCount(n);
-    s_->Define();
-    s_->md.par = o.s_->md.par;
-    s_->md.stat = o.s_->md.stat;
-    s_->parFileName = o.s_->parFileName;
-    s_->drvFileName = o.s_->drvFileName;
-    s_->TotalResidual = o.s_->TotalResidual;
     s_->times = o.times0_;
     s_->options = o.options0_;
+    s_->OutputLimit = o.outputLimit0_;
     Keep();
   }
 
@@ -569,7 +538,7 @@ py::dict Fit(PyModel& m, const std::vector<std::tuple<std::string, double, doubl
   m.Restore();
 
   fit::Observations obs;
-  const auto cols = fit::OutputColumns(s.md, s.outputForm);
+  const auto cols = OutputColumns(s.md, s.outputForm);
   if (!observedFile.empty()) {
     obs = fit::ReadObservationCsv(observedFile, cols);
   } else {
@@ -657,44 +626,36 @@ py::tuple Run(PyModel& m, const std::vector<std::string>& words) {
   const std::unique_ptr<ParsedArgs> p = m.Configure(words);
   const uint64_t seed = p->args.seed.value_or(ClockSeed());
   const ModelData& md = s.md;
-  const auto cols = fit::OutputColumns(md, s.outputForm);
-  std::vector<std::string> names, symbols, units{md.ModelDef.timeunit};
-  for (const auto& c : cols) {
-    names.push_back(c.name);
-    symbols.push_back(c.symbol);
-  }
+  std::vector<std::string> units{md.ModelDef.timeunit};
   for (int k = 1; k <= md.ModelDef.numdrivers; ++k) units.push_back(md.drive[k].units);
   for (int k = 1; k <= md.ModelDef.numstates; ++k) units.push_back(md.stat[k].units);
   for (int k = FirstOutputProcess(s.outputForm, md.ModelDef); k <= md.ModelDef.numprocesses; ++k)
     units.push_back(md.proc[k].units);
 
-  const paramarray par = s.md.par;
-  const statearray stat = s.md.stat;
-  const paramarray drive = s.md.drive;
-  const double residual = s.TotalResidual;
-  auto sink = std::make_unique<BlockSink>(s.outputForm);
+  // The run works on a session of its own made from the model's state, so
+  // that the model's tables stay as they are.
+  Session run(s.state(), s.setup());
+  run.dialogs = &m.dialogs();
+  TableSink table(run.outputForm);
   RunResult r;
   {
     InterruptWatch watch;
     PyReporter reporter(watch);
-    TempDir tmp;
-    s.outFileName = tmp / "run.out";
-    WithoutLock([&] {
-      s.CancelRun = false;
-      r = MakeRun(s, &reporter, seed, {sink.get()});
-    });
-    s.md.par = par;
-    s.md.stat = stat;
-    s.md.drive = drive;
-    s.TotalResidual = residual;
     m.Restore();
+    WithoutLock([&] { r = MakeRun(run, &reporter, seed, {&table}); });
     m.dialogs().Warn();
     watch.RaiseIfInterrupted();
   }
   if (!r.ok) throw Exception(r.message);
-  auto* block = new std::vector<double>(std::move(sink->rows));
+  std::vector<std::string> names, symbols;
+  for (const OutputColumn& c : table.columns()) {
+    names.push_back(c.name);
+    symbols.push_back(c.symbol);
+  }
+  // The block goes to numpy as it is: the array owns it from here on.
+  auto* block = new std::vector<double>(std::move(table.values()));
   py::capsule owner(block, [](void* v) { delete static_cast<std::vector<double>*>(v); });
-  const size_t ncol = sink->columns();
+  const size_t ncol = names.size();
   const size_t nrow = ncol ? block->size() / ncol : 0;
   py::array_t<double> rows({nrow, ncol}, {ncol * sizeof(double), sizeof(double)}, block->data(), owner);
   return py::make_tuple(names, symbols, units, rows);
