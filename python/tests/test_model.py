@@ -52,7 +52,7 @@ def test_set_takes_keywords_and_a_mapping():
     (lambda m: m.run(stop=100, time_step=200), ValueError, "time_step"),
     (lambda m: m.run(stop=100, output_step=0.3), ValueError, "output_step"),
     (lambda m: m.run(stop=100, error_mult=0), ValueError, "error_mult"),
-    (lambda m: m.run(stop=100, yearly=400), ValueError, "yearly"),
+    (lambda m: m.run(stop=100, yearly=200), ValueError, "yearly is not available"),
     (lambda m: m.run(stop=100, steady_state=1), ValueError, "check_every"),
     (lambda m: m.run(stop=100, repeat_drivers=0), ValueError, "repeat_drivers"),
     (lambda m: m.run(stop=100, seed=-1), ValueError, "seed"),

@@ -18,7 +18,7 @@ RUNS = [
     ("nuv2005d", {"start": 1, "stop": 1460, "output_step": 5, "repeat_drivers": 730, "reset_every": 365,
                   "steady_state": 0.001, "check_every": 365}),
     ("nuv2005d", {"stop": 730, "end_only": True}),
-    ("nuv2005d", {"stop": 1460, "yearly": 200, "time_step": 0.5}),
+    ("nuviv_r1", {"stop": 1460, "yearly": 200, "time_step": 0.5}),
     ("nuviv_r2", {"stop": 400, "hold": True, "output_offset": 100, "output_step": 10}),
     ("nuvspecies", {"start": 0, "stop": 60, "seed": 7}),
     ("nuvspecies", {"start": 0, "stop": 30, "seed": 3, "time_step": 0.25}),

@@ -5,6 +5,7 @@ a batch or a fit."""
 import os
 import signal
 import threading
+import time
 
 import pandas as pd
 import pytest
@@ -18,20 +19,35 @@ def test_threads_with_their_own_models_run_side_by_side():
     models[1].set(ggc=0.6)
     alone = [m.run(stop=1460) for m in models]
     results = [None, None]
-    ticks = 0
-
-    def work(i):
-        results[i] = models[i].run(stop=1460)
-
-    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    threads = [threading.Thread(target=lambda i=i: results.__setitem__(i, models[i].run(stop=1460)))
+               for i in range(2)]
     for t in threads:
         t.start()
-    while any(t.is_alive() for t in threads):
-        ticks += 1  # Python goes on while the engine runs
     for t in threads:
         t.join()
     assert all(r.equals(a) for r, a in zip(results, alone))
-    assert ticks > 1000
+
+
+def test_python_goes_on_while_the_engine_runs():
+    m = load("nuv2005d")
+    span = []
+
+    def work():
+        start = time.perf_counter()
+        m.run(stop=36500, end_only=True)
+        span.extend([start, time.perf_counter()])
+
+    worker = threading.Thread(target=work)
+    stamps = []
+    worker.start()
+    while worker.is_alive():
+        stamps.append(time.perf_counter())  # needs the interpreter lock
+        time.sleep(0.001)
+    worker.join()
+    start, end = span
+    assert end - start > 0.2, "the run was too short to tell"
+    inside = [s for s in stamps if start + 0.05 < s < end - 0.05]
+    assert len(inside) >= 5
 
 
 def interrupt_after(seconds):
