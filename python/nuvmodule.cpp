@@ -643,6 +643,9 @@ py::tuple Run(PyModel& m, const std::vector<std::string>& words) {
     m.Restore();
     WithoutLock([&] { r = MakeRun(run, &reporter, seed, {&table}); });
     m.dialogs().Warn();
+    if (run.drivers.RanPastEnd() &&
+        PyErr_WarnEx(PyExc_UserWarning, run.drivers.PastEndWarning().c_str(), 1) != 0)
+      throw py::error_already_set();
     watch.RaiseIfInterrupted();
   }
   if (!r.ok) throw Exception(r.message);
@@ -679,6 +682,8 @@ PYBIND11_MODULE(_nuv, mod) {
     } catch (const UsageError& e) {
       PyErr_SetString(PyExc_ValueError, KeywordNames(e.message).c_str());
     } catch (const py::error_already_set&) {
+      throw;
+    } catch (const py::builtin_exception&) {
       throw;
     } catch (const std::bad_alloc&) {
       throw;
