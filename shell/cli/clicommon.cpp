@@ -20,6 +20,13 @@ double NumberArg(const std::string& option, const std::string& text) {
   return v;
 }
 
+std::optional<OutputFormat> FormatArg(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const std::optional<OutputFormat> f = ParseOutputFormat(text);
+  if (!f) throw UsageError{"--format must be out, csv or netcdf, not '" + text + "'"};
+  return f;
+}
+
 long long IntegerArg(const std::string& option, const std::string& text) {
   long long v = 0;
   const char* b = text.data();

@@ -13,6 +13,7 @@
 
 #include "dialogs.h"
 #include "figure.h"
+#include "outputformat.h"
 #include "variant.h"
 
 namespace CLI {
@@ -38,6 +39,8 @@ struct UsageError {
 // naming the option.
 double NumberArg(const std::string& option, const std::string& text);
 long long IntegerArg(const std::string& option, const std::string& text);
+// --format: out, csv or netcdf; nullopt when not given (empty).
+std::optional<OutputFormat> FormatArg(const std::string& text);
 
 // The limits of a species count as the help and the messages give them: "1 to 5".
 std::string SpeciesRange(std::pair<int, int> limits);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "csv.h"
+#include "outputsinks.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "textio.h"
@@ -96,11 +97,11 @@ std::vector<std::string> Recorded(const ColumnsAtTimesSink& rows, const std::vec
   return values;
 }
 
-std::string RunFileName(long run, long replicate, long replicates) {
+std::string RunFileName(long run, long replicate, long replicates, OutputFormat format) {
   char buf[64];
-  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld.out", run, replicate);
-  else std::snprintf(buf, sizeof buf, "run-%06ld.out", run);
-  return buf;
+  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld", run, replicate);
+  else std::snprintf(buf, sizeof buf, "run-%06ld", run);
+  return buf + std::string(OutputExtension(format));
 }
 
 std::string Key(const std::string& run, const std::string& seed) { return run + "/" + seed; }
@@ -300,11 +301,14 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
         session.dialogs = &dialogs;
         for (size_t i = 0; i < designIndex.size(); ++i) session.md.par[designIndex[i]].value = d.values[it.row][i];
         if (s.keepOutputs)
-          session.outFileName = (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates)).string();
+          session.outFileName =
+              (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates, s.outputFormat)).string();
         StopObserver observer(s.stopRequested);
         ColumnsAtTimesSink rows(session.outputForm, cols.index, s.at);
-        const RunResult r = s.keepOutputs ? MakeFileRun(session, &observer, seed, {&rows})
-                                          : MakeRun(session, &observer, seed, {&rows});
+        std::unique_ptr<RowSink> file;
+        if (s.keepOutputs) file = MakeOutputSink(s.outputFormat, session, DescribeRun(session, s.runOptions, seed));
+        const RunResult r = file ? MakeRun(session, &observer, seed, {file.get(), &rows})
+                                 : MakeRun(session, &observer, seed, {&rows});
         if (r.cancelled) cancelled = true;
         else if (!r.ok) throw Exception(r.message);
         else values = Recorded(rows, s.at);

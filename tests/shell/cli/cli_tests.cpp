@@ -59,6 +59,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {{"--stop"}, "--stop needs a value"},
       {{"--seed", "-1"}, "--seed must not be negative"},
       {{"extra.txt"}, "run needs a parameter file, a driver file and an output file"},
+      {{"--format", "xlsx"}, "--format must be out, csv or netcdf, not 'xlsx'"},
+      {{"--format", "csv", "--append"}, "--append works only with the out format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
