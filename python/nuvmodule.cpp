@@ -449,7 +449,7 @@ py::tuple Batch(PyModel& m, const std::string& designFile, const std::vector<std
   b.at = at;
   b.columns = columns;
   if (replicates != 1) {
-    if (s.variant.runLoop != RunLoop::Simple) throw ArgError("replicates is not available in this program");
+    if (!s.variant.seededRuns) throw ArgError("replicates is not available in this program");
     if (replicates < 1 || replicates > 1000000) throw ArgError("replicates must be a whole number from 1 to 1000000");
   }
   b.replicates = static_cast<long>(replicates);
@@ -532,7 +532,7 @@ py::dict Fit(PyModel& m, const std::vector<std::tuple<std::string, double, doubl
   const std::unique_ptr<ParsedArgs> p = m.Configure(words);
   settings.seed = p->args.seed.value_or(1);
   const fit::SessionFactory make = fit::SnapshotOf(s);
-  const double from = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
+  const double from = FirstRowTime(s);
   const double to = s.times.StopTime;
   m.Restore();
 

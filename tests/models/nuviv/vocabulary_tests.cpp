@@ -267,14 +267,14 @@ std::vector<Described> Entries(const ModelData& md, int kind) {
   std::vector<Described> out;
   switch (kind) {
     case nuv::kStateSymbol:
-      for (int k = 1; k <= d.numstates; ++k) out.push_back({md.stat[k].symbol, md.stat[k].name, md.stat[k].units});
+      for (int k = 1; k <= d.numstates; ++k) out.push_back({md.stat[k].symbol, md.stat[k].name, md.stat[k].units, ""});
       break;
     case nuv::kDriverSymbol:
       for (int k = 1; k <= d.numdrivers; ++k)
-        out.push_back({md.drive[k].symbol, md.drive[k].name, md.drive[k].units});
+        out.push_back({md.drive[k].symbol, md.drive[k].name, md.drive[k].units, ""});
       break;
-    case nuv::kProcessSymbol:
-      for (int k = 1; k <= d.numprocesses; ++k)
+    case nuv::kProcessSymbol:  // the model processes (the derived ones follow their states)
+      for (int k = d.numstates + 1; k <= d.numprocesses; ++k)
         out.push_back({md.proc[k].symbol, md.proc[k].name, md.proc[k].units, "", md.proc[k].colour});
       break;
     case nuv::kParamSymbol:
