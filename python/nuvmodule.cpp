@@ -30,10 +30,11 @@
 #include "experiments/ranges.h"
 #include "fit.h"
 #include "freeparams.h"
-#include "models/nuv2005d/equations.h"
-#include "models/nuviv/nuviv.h"
-#include "models/nuvspecies/equations.h"
+#include "nuv2005d/nuv2005d.h"
+#include "nuviv/nuviv.h"
+#include "nuvspecies/nuvspecies.h"
 #include "observations.h"
+#include "presets.h"
 #include "runcontroller.h"
 #include "session.h"
 #include "sinks.h"
@@ -72,14 +73,10 @@ std::string KeywordNames(const std::string& text) {
 }
 
 ProgramInfo ProgramNamed(const std::string& name) {
-  if (name == "nuviv_r2") return {"nuviv_r2", NUV_VERSION, NewestVariant(), [] { return MakeNuvivR2Model(); }};
-  if (name == "nuviv_r1") return {"nuviv_r1", NUV_VERSION, NewestVariant(), [] { return MakeNuvivR1Model(); }};
-  if (name == "nuv2005d") return {"nuv2005d", NUV_VERSION, Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }};
-  if (name == "nuvspecies") {
-    ProgramInfo p{"nuvspecies", NUV_VERSION, SpeciesVariant(), [] { return MakeSpeciesModel(); }};
-    p.calibrate = CalibrateSpeciesModel;
-    return p;
-  }
+  if (name == "nuviv_r2") return {"nuviv_r2", NUV_VERSION, FullShell(), [] { return MakeNuvivR2Model(); }};
+  if (name == "nuviv_r1") return {"nuviv_r1", NUV_VERSION, FullShell(), [] { return MakeNuvivR1Model(); }};
+  if (name == "nuv2005d") return {"nuv2005d", NUV_VERSION, CompactShell(), [] { return MakeNuv2005dModel(); }};
+  if (name == "nuvspecies") return {"nuvspecies", NUV_VERSION, SimpleShell(), [] { return MakeSpeciesModel(); }};
   throw ArgError("program: '" + name + "' is none of nuviv_r2, nuviv_r1, nuv2005d, nuvspecies");
 }
 
@@ -186,9 +183,10 @@ struct ParsedArgs {
   RunArgs args;
 };
 
-std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ShellVariant& v) {
+std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
+  const ShellVariant& v = program.variant;
   auto p = std::make_unique<ParsedArgs>();
-  p->args.Add(p->app);
+  p->args.Add(p->app, program);
   try {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     p->app.parse(reversed);
@@ -237,7 +235,7 @@ class PyModel {
   PyModel(const std::string& program, const std::string& par, const std::string& drr,
           const std::vector<std::string>& words)
       : program_(ProgramNamed(program)) {
-    auto p = ParseRunArgs(words, program_.variant);
+    auto p = ParseRunArgs(words, program_);
     s_ = std::make_unique<Session>(program_);
     s_->dialogs = &dialogs_;
     std::ostringstream err;
@@ -328,7 +326,7 @@ class PyModel {
 
   // Puts the settings the model was loaded with back, then applies `words`.
   std::unique_ptr<ParsedArgs> Configure(const std::vector<std::string>& words) {
-    auto p = ParseRunArgs(words, program_.variant);
+    auto p = ParseRunArgs(words, program_);
     s_->times = times0_;
     s_->options = options0_;
     s_->OutputLimit = outputLimit0_;
@@ -451,7 +449,7 @@ py::tuple Batch(PyModel& m, const std::string& designFile, const std::vector<std
   b.at = at;
   b.columns = columns;
   if (replicates != 1) {
-    if (s.variant.runLoop != RunLoop::Simple) throw ArgError("replicates is not available in this program");
+    if (!s.variant.seededRuns) throw ArgError("replicates is not available in this program");
     if (replicates < 1 || replicates > 1000000) throw ArgError("replicates must be a whole number from 1 to 1000000");
   }
   b.replicates = static_cast<long>(replicates);
@@ -465,9 +463,10 @@ py::tuple Batch(PyModel& m, const std::string& designFile, const std::vector<std
   s.WriteParams(b.par);
   b.drr = s.drvFileName;
   b.outdir = tmp / "batch";
-  const int species = s.model->SpeciesCount();
+  const SpeciesCapability* chosen = s.model->speciesCapability();
+  const int species = chosen ? chosen->SpeciesCount() : 0;
   b.beforeDefine = [species](Session& x) {
-    if (species > 0) x.model->SetSpeciesCount(species);
+    if (SpeciesCapability* c = x.model->speciesCapability(); c && species > 0) c->SetSpeciesCount(species);
   };
   std::vector<int> designed;
   for (const std::string& name : d.parameters) designed.push_back(exp::FindParameter(s.md, name));
@@ -533,7 +532,7 @@ py::dict Fit(PyModel& m, const std::vector<std::tuple<std::string, double, doubl
   const std::unique_ptr<ParsedArgs> p = m.Configure(words);
   settings.seed = p->args.seed.value_or(1);
   const fit::SessionFactory make = fit::SnapshotOf(s);
-  const double from = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
+  const double from = FirstRowTime(s);
   const double to = s.times.StopTime;
   m.Restore();
 
@@ -701,7 +700,10 @@ PYBIND11_MODULE(_nuv, mod) {
         return std::make_unique<PyModel>(m);
       })
       .def_property_readonly("program", &PyModel::program)
-      .def_property_readonly("species", [](PyModel& m) { return m.session().model->SpeciesCount(); })
+      .def_property_readonly("species", [](PyModel& m) {
+        const SpeciesCapability* c = m.session().model->speciesCapability();
+        return c ? c->SpeciesCount() : 0;
+      })
       .def_property_readonly("par_file", [](PyModel& m) { return m.session().parFileName; })
       .def_property_readonly("driver_file", [](PyModel& m) { return m.session().drvFileName; })
       .def_property_readonly("model_name", [](PyModel& m) { return m.session().md.ModelDef.modelname; })
