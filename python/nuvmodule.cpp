@@ -638,9 +638,9 @@ py::tuple Run(PyModel& m, const std::vector<std::string>& words) {
   run.dialogs = &m.dialogs();
   TableSink table(run.outputForm);
   // The block for every row the run will write, taken once.
-  const OutputEstimate rows = EstimateOutput(run.times, run.options.current, run.variant.runLoop == RunLoop::Simple,
+  const OutputEstimate expected = EstimateOutput(run.times, run.options.current, run.variant.runLoop == RunLoop::Simple,
                                              run.variant.yearlyOutput, run.outputForm, run.md.ModelDef);
-  if (rows.rows > 0 && rows.rows < 1e8) table.Reserve(static_cast<size_t>(rows.rows) + 2);
+  if (expected.rows > 0 && expected.rows < 1e8) table.Reserve(static_cast<size_t>(expected.rows) + 2);
   RunResult r;
   {
     InterruptWatch watch;
