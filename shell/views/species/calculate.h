@@ -27,9 +27,6 @@ inline constexpr const char* kStatusCalibrating = "Calibrating";
 inline constexpr const char* kStatusCalibrationComplete = "Calibration Complete";
 inline constexpr const char* kCannotCalibrate = "This model cannot be calibrated.";
 
-// Reads the driver file for one time: opens it, sets the driver table, closes it.
-void ReadDriversAt(Session& s, paramarray& drive, double time);
-
 class TFmCalculate : public QDialog {
   Q_OBJECT
  public:
