@@ -115,7 +115,7 @@ int TFmStates::ShowStates() {
     fixed(ColSymbol, st.symbol);
     fixed(ColName, st.name);
     // The older grid shows its values in scientific notation.
-    auto* val = new QTableWidgetItem(Q(older ? std::string(Trim(FormatReal23(st.value)))
+    auto* val = new QTableWidgetItem(Q(older ? std::string(textio::Trim(FormatReal23(st.value)))
                                                : FloatToStr(st.value)));
     val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     grid->setItem(r, ColValue, val);

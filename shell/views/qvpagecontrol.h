@@ -83,6 +83,7 @@ class TqvPageControl : public TPageControlBase {
 
  private:
   friend class TqvTabSheet;
+  friend class TqvTabStrip;
   int TabHeight() const;
   int TabsPerRow() const;
 

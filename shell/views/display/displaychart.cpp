@@ -1,6 +1,7 @@
 // The output display's chart: its building, the chart update from the table,
 // the axes and their ranges, navigation, the tooltip and the previous run's
 // overlay.
+#include <QAction>
 #include <QListWidget>
 #include <QToolTip>
 #include <algorithm>
