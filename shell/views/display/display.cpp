@@ -21,6 +21,7 @@
 
 #include "calibration.h"
 #include "displaytable.h"
+#include "paramlist.h"
 #include "scaledlg.h"
 #include "seriesform.h"
 #include "session.h"
