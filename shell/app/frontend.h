@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "clicklabel.h"
 #include "filedialogs.h"
 #include "recentfiles.h"
 
@@ -32,21 +33,10 @@ class TFmStates;
 class TFmNote;
 class TFmTrouble;
 class TFmProgress;
+class TFmManual;
 class TDataForm;
 
 bool FileExists(const std::string& name);
-
-// A label that chooses its file when clicked.
-class TFileLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 class TFmShellMain : public QMainWindow {
   Q_OBJECT
@@ -81,6 +71,9 @@ class TFmShellMain : public QMainWindow {
   void MITableClick();
   void MIFromFileClick();
   virtual void MIAboutClick() = 0;
+  // Help -> "&User Manual": the manual shipped with the program, beside the
+  // windows (not modal).
+  void MIManualClick();
   // The progress window's abort routine.
   void AbortRun();
 
@@ -92,7 +85,8 @@ class TFmShellMain : public QMainWindow {
   Session& session() { return s_; }
 
   // Controls.
-  TFileLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
+  // Labels that choose their file when clicked.
+  TClickLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
   QLineEdit *EdParamFile, *EdDriverFile, *EdOutputFile;
   QLineEdit *EdStartTime, *EdStopTime, *EdPresentTime;
   QLabel *StartLabel, *StopLabel, *PresentLabel;
@@ -102,6 +96,7 @@ class TFmShellMain : public QMainWindow {
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
+  QAction* MIManual = nullptr;
 
   // The program's other windows.
   TDlgReload* DlgReload;
@@ -111,6 +106,7 @@ class TFmShellMain : public QMainWindow {
   TDataForm* FmDisplay;  // the output display
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
+  TFmManual* FmManual = nullptr;  // made when first asked for
 
  signals:
   void closed();
@@ -133,6 +129,8 @@ class TFmShellMain : public QMainWindow {
   };
   void BuildFilesAndEditMenus(const FileMenuCaptions& captions);
   QAction* AddItem(QMenu* menu, const char* text, std::function<void()> handler);
+  // Help -> "&User Manual" (F1) in the face's help menu.
+  void AddManualItem(QMenu* help);
   // The windows both faces have; `older` gives the error window its older look.
   void BuildWindows(bool older);
 
