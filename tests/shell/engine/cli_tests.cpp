@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "cli.h"
 #include "clicommon.h"
 #include "enginefixture.h"
+#include "filesizelimit.h"
 #include "paramfile.h"
 
 namespace nuv {
@@ -107,6 +110,27 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheCurrentStepWithItsRowsKept) {
   const std::vector<double> times = testing::RowTimes(*s);
   ASSERT_GE(times.size(), 1u);
   EXPECT_EQ(times[0], 0);
+}
+
+// Under a real file-size limit, with SIGXFSZ as the system leaves it (in a
+// child process, so nothing else of the tests has ignored it): the command
+// ignores the signal itself, so the write fails with a message and the file
+// keeps whole rows, instead of the process being killed with half a row.
+TEST_F(CliTest, AFileSizeLimitFailsTheRunWithAMessageNotASignal) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);
+        testing::FileSizeLimit limit(20000);
+        std::_Exit(Cli({"--stop", "9000", "--quiet"}) == 1 &&
+                           err.str().find("Error writing " + s->outFileName) != std::string::npos
+                       ? 7
+                       : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  const std::string text = testing::ReadText(s->outFileName);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_GT(testing::RowTimes(*s).size(), 10u);
 }
 
 TEST_F(CliTest, BadInputFailsWithItsMessage) {
