@@ -68,7 +68,9 @@ GatherResult Gather(const std::string& outdir) {
         const size_t seedAt = std::find(header.begin(), header.end(), "seed") - header.begin();
         const size_t statusAt = std::find(header.begin(), header.end(), "status") - header.begin();
         while (in.Next(f)) {
-          if (f.size() != header.size()) continue;  // a row cut short by a kill
+          // A row cut short by a kill is left out (its run counts as missing),
+          // even when the cut fell inside its last field.
+          if (f.size() != header.size() || !in.LineEnded()) continue;
           const long run = std::strtol(f[0].c_str(), nullptr, 10);
           const long long seed = seedAt < f.size() ? std::strtoll(f[seedAt].c_str(), nullptr, 10) : 0;
           if (rows.emplace(std::pair{run, seed}, JoinCsv(f)).second) {

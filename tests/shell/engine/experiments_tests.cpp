@@ -1,9 +1,17 @@
 // Designs, batches, slices and their gathering, and the sensitivity indices.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli.h"
 #include "enginefixture.h"
@@ -50,6 +58,9 @@ TEST(Ranges, ParametersAreFoundBySymbolOrNameAndBadLinesNamed) {
       {"r,0.1\n", "line 1: expected parameter,low,high[,scale]"},
       {"r,0.1,1,cubic\n", "line 1: scale 'cubic' is neither linear nor log"},
       {"r,0.1,1\nr,0.1,1\n", "line 2: parameter 'r' is named twice"},
+      {"r,0.1,1\nGrowth rate,0.1,1\n", "line 2: parameter 'Growth rate' is named twice"},
+      {"r,-1e308,1e308\n", "line 1: low and high lie too far apart"},
+      {"r,-inf,1\n", "line 1: low '-inf' is not a finite number"},
   };
   for (const auto& [text, message] : bad) {
     SCOPED_TRACE(text);
@@ -270,6 +281,184 @@ TEST_F(BatchTest, TheCommandLineMakesADesignAndABatchOfIt) {
   }
 }
 
+TEST_F(BatchTest, NoCommandWritesOverAFileItReads) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  const ProgramInfo p = testing::TestProgram();
+  ASSERT_EQ(RunCommandLine({"design", "--method", "morris", "--ranges", dir.file("ranges.csv"), "--n", "3", "--seed",
+                            "3", "--out", dir.file("d.csv")},
+                           p, out, err),
+            0)
+      << err.str();
+  ASSERT_EQ(RunCommandLine({"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("b"), "--stop",
+                            "5", "--quiet", "--columns", "P"},
+                           p, out, err),
+            0)
+      << err.str();
+  const std::string summary = dir.file("b/summary.csv");
+  std::filesystem::create_symlink(dir.file("ranges.csv"), dir.file("ranges-link.csv"));
+  std::filesystem::create_hard_link(summary, dir.file("summary-too.csv"));
+  const std::string analyse[] = {"analyse", "--method", "morris", dir.file("d.csv"), summary};
+  auto with = [](std::vector<std::string> a, std::initializer_list<std::string> more) {
+    a.insert(a.end(), more);
+    return a;
+  };
+  const std::vector<std::string> analyseArgs(std::begin(analyse), std::end(analyse));
+  const std::vector<std::string> design{"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "4"};
+  const std::vector<std::vector<std::string>> cases = {
+      with(design, {"--out", dir.file("ranges.csv")}),
+      with(design, {"--out", dir.file("ranges-link.csv")}),  // a link to it
+      with(design, {"--out", dir.file("./ranges.csv")}),
+      with(analyseArgs, {"--out", summary}),
+      with(analyseArgs, {"--out", dir.file("summary-too.csv")}),  // a hard link
+      with(analyseArgs, {"--out", dir.file("d.csv")}),
+  };
+  const std::string before[] = {testing::ReadText(dir.file("ranges.csv")), testing::ReadText(summary),
+                                testing::ReadText(dir.file("d.csv"))};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    err.str("");
+    EXPECT_EQ(RunCommandLine(args, p, out, err), 2);
+    EXPECT_NE(err.str().find("--out " + args.back() + " is the "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("would destroy that input"), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("ranges-link.csv")));
+  }
+  EXPECT_EQ(testing::ReadText(dir.file("ranges.csv")), before[0]);
+  EXPECT_EQ(testing::ReadText(summary), before[1]);
+  EXPECT_EQ(testing::ReadText(dir.file("d.csv")), before[2]);
+}
+
+TEST_F(BatchTest, AnOutputNameKeepsItsKindOfFile) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  const ProgramInfo p = testing::TestProgram();
+  auto design = [&](const std::string& to) {
+    err.str("");
+    return RunCommandLine({"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "4", "--seed", "1",
+                           "--out", to},
+                          p, out, err);
+  };
+  // A link stays a link; the file it names takes the design.
+  testing::WriteText(dir.file("real.csv"), "old\n");
+  std::filesystem::create_symlink(dir.file("real.csv"), dir.file("link.csv"));
+  ASSERT_EQ(design(dir.file("link.csv")), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+  EXPECT_EQ(ReadDesign(dir.file("real.csv")).values.size(), 4u);
+  // A new file gets the permissions any new file gets, not a private temporary's.
+  ASSERT_EQ(design(dir.file("new.csv")), 0) << err.str();
+  std::fclose(std::fopen(dir.file("plain.txt").c_str(), "w"));
+  EXPECT_EQ(std::filesystem::status(dir.file("new.csv")).permissions(),
+            std::filesystem::status(dir.file("plain.txt")).permissions());
+  // A named pipe is written into and stays a pipe; one that nobody reads is refused.
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(design(dir.file("pipe")), 1);
+  EXPECT_NE(err.str().find("a named pipe that no program reads"), std::string::npos) << err.str();
+  std::string piped;
+  std::thread reader([&] { piped = testing::ReadText(dir.file("pipe")); });
+  int status = -1;
+  for (int i = 0; i < 500 && status != 0; ++i) {  // until the reader has the pipe open
+    status = design(dir.file("pipe"));
+    if (status != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (status != 0) {  // let the reader go
+    std::ofstream(dir.file("pipe")) << "";
+  }
+  reader.join();
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(piped.rfind("run,r,K\n", 0), 0u) << piped;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+  // A device stays a device (made here, where root may make one).
+  const int device = ::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                         ? ::open(dir.file("null").c_str(), O_WRONLY)
+                         : -1;  // not root, or a file system that keeps devices out
+  if (device >= 0) {
+    ::close(device);
+    EXPECT_EQ(design(dir.file("null")), 0) << err.str();
+    EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null")));
+  }
+  // A folder is named as one.
+  EXPECT_EQ(design(dir.file("")), 1);
+  EXPECT_NE(err.str().find("is a folder, not a file"), std::string::npos) << err.str();
+}
+
+TEST_F(BatchTest, AFolderGivenForAnInputIsNamedAsOne) {
+  std::filesystem::create_directory(dir.file("folder"));
+  const std::string folder = dir.file("folder");
+  testing::WriteText(dir.file("d.csv"), "run,r\n1,0.1\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"design", "--method", "lhs", "--ranges", folder, "--n", "4"},
+      {"analyse", "--method", "morris", folder, dir.file("d.csv")},
+      {"analyse", "--method", "morris", dir.file("d.csv"), folder},
+      {"batch", folder, s->parFileName, s->drvFileName, dir.file("out")},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
+    EXPECT_NE(err.str().find(folder + " is a folder, not a file."), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(BatchTest, ASummaryCutInsideItsLastRowIsNeitherAnalysedNorGathered) {
+  // A Morris design over r and K; its batch's summary, cut inside its last number.
+  std::vector<Range> ranges{Range{"r", 1, 0.01, 0.1, false}, Range{"K", 2, 100, 1000, false}};
+  const Design morris = MakeDesign(Method::Morris, ranges, 2, 4);
+  WriteDesign(dir.file("m.csv"), morris);
+  BatchSettings b = Settings("m");
+  b.at.clear();
+  RunBatch(morris, b);
+  const std::string summary = SummaryPath(b.outdir, -1, 1);
+  std::string text = testing::ReadText(summary);
+  text.erase(text.size() - 3);  // the line end and two digits
+  testing::WriteText(summary, text);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"analyse", "--method", "morris", dir.file("m.csv"), summary}, testing::TestProgram(), out,
+                           err),
+            1);
+  EXPECT_NE(err.str().find(summary + ", line 7: the row has no line end"), std::string::npos) << err.str();
+
+  // A slice cut so: its last run counts as missing, not as a run with that number.
+  for (int t : {0, 1}) {
+    BatchSettings part = Settings("parts");
+    part.task = t;
+    part.tasks = 2;
+    RunBatch(design, part);
+  }
+  const std::string part = SummaryPath(dir.file("parts"), 1, 2);
+  text = testing::ReadText(part);
+  text.erase(text.size() - 2);
+  testing::WriteText(part, text);
+  const GatherResult g = Gather(dir.file("parts"));
+  EXPECT_EQ(g.missingRuns, std::vector<long>{9});
+  EXPECT_EQ(g.runs, 8);
+}
+
+TEST_F(BatchTest, ADesignNamingOneParameterTwiceIsRefusedBeforeAnyRun) {
+  Session probe(program);
+  probe.Define();
+  EXPECT_EQ(DesignParameterIndices({"r", "Carrying capacity"}, probe.md, "d.csv"), (std::vector<int>{1, 2}));
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"r", "Growth rate"}, "d.csv, line 1: 'r' and 'Growth rate' are one parameter (r), named twice"},
+      {{"K", " carrying capacity"}, "'K' and ' carrying capacity' are one parameter (K)"},
+      {{"r", "nothing"}, "d.csv, line 1: the model TestModel has no parameter 'nothing'"},
+  };
+  for (const auto& [names, message] : bad) {
+    try {
+      DesignParameterIndices(names, probe.md, "d.csv");
+      ADD_FAILURE() << message;
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+  testing::WriteText(dir.file("twice.csv"), "run,r,Growth rate\n1,0.1,0.2\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"batch", dir.file("twice.csv"), s->parFileName, s->drvFileName, dir.file("t")}, program,
+                           out, err),
+            1);
+  EXPECT_NE(err.str().find("are one parameter (r), named twice"), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("t/summary.csv")));
+}
+
 TEST(SlurmScript, OptionsAndArgumentsCannotRunOtherCommands) {
   EXPECT_EQ(SplitOptions("--time=00:10:00 -p 'debug queue'"),
             (std::vector<std::string>{"--time=00:10:00", "-p", "debug queue"}));
@@ -287,6 +476,90 @@ TEST(SlurmScript, OptionsAndArgumentsCannotRunOtherCommands) {
             std::string::npos)
       << script;
   EXPECT_EQ(Ranges({1, 2, 3, 5, 7, 8}), "1-3,5,7-8");
+}
+
+// The words of a script's #SBATCH lines as sbatch reads them: blanks split
+// words, single or double quotes group them, a backslash takes the next
+// character as it is, an unquoted '#' ends the line; the directives end at the
+// first line that is neither blank nor a comment. An unclosed quote throws.
+std::vector<std::string> SbatchDirectives(const std::string& script) {
+  std::vector<std::string> words;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#!", 0) == 0 || line.empty()) continue;
+    if (line[0] != '#') break;
+    if (line.rfind("#SBATCH", 0) != 0) continue;
+    std::string word;
+    bool inWord = false, escaped = false;
+    char quote = 0;
+    for (size_t i = 7; i < line.size(); ++i) {
+      const char c = line[i];
+      if (escaped) {
+        word += c, inWord = true, escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (quote) {
+        if (c == quote) quote = 0;
+        else word += c;
+      } else if (c == '"' || c == '\'') {
+        quote = c, inWord = true;
+      } else if (c == '#') {
+        break;
+      } else if (c == ' ' || c == '\t') {
+        if (inWord) words.push_back(word);
+        word.clear(), inWord = false;
+      } else {
+        word += c, inWord = true;
+      }
+    }
+    if (quote) throw std::runtime_error("unmatched quote in: " + line);
+    if (inWord) words.push_back(word);
+  }
+  return words;
+}
+
+TEST(SlurmScript, EveryPathReachesSbatchAndTheShellWhole) {
+  testing::TempFolder dir;
+  // Names a shell or sbatch would split or cut: blanks, quotes, '#', '%', '$'.
+  const std::string names[] = {"plain", "with blank", "it's", "say \"hi\"", "a#b", "50% done %A", "$(touch PWNED)"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir.file(name);
+    JobArray a;
+    a.jobName = "p-batch";
+    a.tasks = 3;
+    a.sbatchOptions = {"--time=00:10:00", "--comment=" + name};
+    a.logPattern = SlurmFilePattern(folder + "/parts") + "/slurm-%A_%a.log";
+    a.command = {"/usr/bin/printf", "<%s>\\n", folder, "batch"};
+    const std::string script = SbatchScript(a);
+    std::string expectedLog;  // the pattern: every '%' of the folder doubled
+    for (char c : folder + "/parts") expectedLog += c == '%' ? std::string("%%") : std::string(1, c);
+    EXPECT_EQ(SbatchDirectives(script),
+              (std::vector<std::string>{"--job-name=p-batch", "--array=0-2", "--ntasks=1",
+                                        "--output=" + expectedLog + "/slurm-%A_%a.log", "--time=00:10:00",
+                                        "--comment=" + name}))
+        << script;
+    // The shell gives the command its arguments unchanged.
+    testing::WriteText(dir.file("job.sh"), script);
+    ASSERT_EQ(std::system(("cd " + ShellQuoted(dir.file("")) + " && SLURM_ARRAY_TASK_ID=2 sh job.sh > words.txt").c_str()), 0);
+    EXPECT_EQ(testing::ReadText(dir.file("words.txt")),
+              "<" + folder + ">\n<batch>\n<--task>\n<2>\n<--tasks>\n<3>\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("PWNED")));
+  }
+  // A line end or another control character is refused wherever it is; a
+  // backslash would turn Slurm's file name patterns off.
+  for (const std::string bad : {"new\nline", "tab\there", "esc\x1b[0m", "cr\r"}) {
+    JobArray a;
+    a.jobName = "p";
+    a.logPattern = "/o/slurm-%A_%a.log";
+    a.command = {"/bin/p", "/d/" + bad};
+    EXPECT_THROW(SbatchScript(a), Exception) << bad;
+    a.command = {"/bin/p"};
+    a.logPattern = "/o/" + bad + "/slurm-%A_%a.log";
+    EXPECT_THROW(SbatchScript(a), Exception) << bad;
+  }
+  EXPECT_THROW(SlurmFilePattern("/o/back\\slash"), Exception);
 }
 
 TEST(Indices, MorrisAndSobolFindTheKnownSensitivities) {
