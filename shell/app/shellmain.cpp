@@ -44,8 +44,7 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   IgnoreFileSizeSignal();  // a write over the file-size limit fails with a message instead
   if (IsCommandLine(args)) {
     // Plots of the command line are drawn with the windows' chart library.
-    InstallPlotWriter();
-    return RunCommandLine(args, program, std::cout, std::cerr);
+    return RunCommandLine(args, program, std::cout, std::cerr, WritePlotFile);
   }
 
   QApplication app(argc, argv);

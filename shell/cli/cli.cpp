@@ -97,7 +97,7 @@ bool IsCommandLine(const std::vector<std::string>& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& program,
-                   std::ostream& out, std::ostream& err) {
+                   std::ostream& out, std::ostream& err, PlotWriter plot) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     out << Usage(program);
     return args.empty() ? 2 : 0;
@@ -115,7 +115,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
   }
 
   IgnoreFileSizeSignal();  // a write over the file-size limit fails with a message instead
-  CliContext ctx{program, out, err};
+  CliContext ctx{program, out, err, std::move(plot)};
   CLI::App app(program.name, program.name);
   app.set_help_flag();
   app.require_subcommand(1, 1);
