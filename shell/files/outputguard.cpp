@@ -172,6 +172,8 @@ namespace nuv {
 void GuardOutputTarget(const OutputTarget& target, const ModelData& md, const OutputForm& form,
                        const RunTimes& t, const TRunOptions& o, const ShellVariant& v,
                        OutputLock& lock) {
+  textio::RequireRegularFile(target.output);
+  textio::RequireFileName(target.output);
   RefuseOutputOverInput(target.output,
                         {{"parameter file", target.parFile}, {"driver file", target.drvFile}});
   if (target.append) CheckAppendTarget(target.output, md, form);

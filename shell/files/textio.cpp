@@ -27,6 +27,11 @@ void RequireRegularFile(const std::string& fileName) {
   throw EInOutError(fileName + " is not a regular file.");
 }
 
+void RequireFileName(const std::string& fileName) {
+  if (!fileName.empty() && fileName.back() == '/')
+    throw EInOutError(fileName + " ends with '/', which names a folder: give the file a name.");
+}
+
 std::FILE* OpenOrThrow(const std::string& fileName, const char* mode, const char* what) {
   if (mode[0] == 'r') RequireRegularFile(fileName);
   errno = 0;
@@ -229,6 +234,8 @@ void WriteIntoSpecialFile(const std::string& target, const std::string& fileName
 void WriteFileReplacing(const std::string& fileName, std::string_view contents) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (fs::is_directory(fileName, ec)) throw EInOutError(fileName + " is a folder, not a file.");
+  RequireFileName(fileName);
   // A link is followed to the file it names, so that the link itself stays.
   std::string target = fileName;
   if (fs::is_symlink(fs::symlink_status(fileName, ec))) {

@@ -26,6 +26,11 @@ std::string OpenFailure(const std::string& fileName, const char* what, int err);
 // it is a regular file or missing (opening then reports what is wrong).
 void RequireRegularFile(const std::string& fileName);
 
+// EInOutError when a name given for a file to write ends with '/', which
+// names a folder (the system would answer "Is a directory" even where there
+// is none).
+void RequireFileName(const std::string& fileName);
+
 // fopen that throws EInOutError naming the file and the reason. A mode that
 // reads ("r", "r+") first requires a regular file, so that a pipe or device
 // never blocks or feeds the readers.

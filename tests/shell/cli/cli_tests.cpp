@@ -48,6 +48,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"--stop", "1"}, "the stop time must be greater than the start time"},
       {{"--stop", "x"}, "--stop: 'x' is not a number"},
+      {{"--stop", "10", "--output-step", "0"}, "--output-step must be greater than 0: it is the interval between output rows"},
+      {{"--stop", "10", "--discrete-step", "-1"}, "--discrete-step must be greater than 0"},
       {{"--stop", "10", "--output-step", "0.5"},
        "Output time step is less than integrator time step. Output time step increased to time step. "},
       {{"--stop", "10", "--output-step", "20"},
@@ -146,6 +148,17 @@ TEST_F(CliTest, BadInputFailsWithItsMessage) {
   args = {"run", s->parFileName, dir.file("none.drr"), dir.file("new.out")};
   EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("new.out")));
+
+  // An output name ending with '/' names a folder, whether or not there is one.
+  for (const std::string& name : {dir.file("new.out/"), dir.file("")}) {
+    args = {"run", s->parFileName, s->drvFileName, name};
+    err.str("");
+    EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
+    EXPECT_NE(err.str().find(name + (name == dir.file("") ? " is a folder, not a file." : " ends with '/', which names a folder")),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("Is a directory"), std::string::npos) << err.str();
+  }
 
   // A malformed driver row: the run fails and keeps its rows.
   testing::WriteText(s->drvFileName,
