@@ -11,6 +11,7 @@
 #include "clicommon.h"
 #include "clirunoptions.h"
 #include "experiments/batch.h"
+#include "experiments/batchdef.h"
 #include "experiments/csv.h"
 #include "experiments/ranges.h"
 #include "experiments/slurm.h"
@@ -61,6 +62,7 @@ struct BatchCommand {
     s.par = files[1];
     s.drr = files[2];
     s.outdir = files[3];
+    s.designFile = files[0];
     const RunArgs* run = &args;
     s.beforeDefine = [run](Session& session) { run->ApplySpecies(session); };
     s.configure = [run](Session& session) { run->Apply(session); };
@@ -84,6 +86,7 @@ struct BatchCommand {
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());
+    s.seedChosen = args.seed.has_value();
     s.resume = resume;
     if (Given("--task") ? !Given("--tasks") : Given("--tasks") && !slurm)
       throw UsageError{"--task and --tasks go together"};
@@ -93,8 +96,11 @@ struct BatchCommand {
     return s;
   }
 
-  int Slurm(const exp::BatchSettings& s, const exp::Design& d) {
+  int Slurm(const exp::BatchSettings& settings, const exp::Design& d) {
     if (Given("--task")) throw UsageError{"--slurm writes the tasks itself: leave out --task"};
+    exp::BatchSettings s = settings;
+    // A job array written again for the same folder keeps the seed its runs have.
+    if (!s.seedChosen) s.seed = exp::RecordedSeed(s.outdir).value_or(s.seed);
     const std::vector<std::string> extra = exp::SplitOptions(sbatch);
     const int tasks = Given("--tasks") ? s.tasks : static_cast<int>(std::min<size_t>(d.values.size(), 16));
     exp::SummaryHeader(s, d);  // refuses unknown columns now rather than in every task
@@ -180,6 +186,7 @@ struct BatchCommand {
     // Every design column a parameter of the model, none named twice: else
     // every run would fail, or take the second of two values.
     exp::DesignParameterIndices(d.parameters, probe.md, files[0]);
+    exp::RequireRowsAt(probe, s.at);
   }
 };
 

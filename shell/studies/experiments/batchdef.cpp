@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -75,16 +76,22 @@ const std::string* BatchDefinition::Find(const std::string& key) const {
   return nullptr;
 }
 
+std::string DesignEntry(const Design& d) {
+  return std::to_string(d.values.size()) + " runs of " + std::to_string(d.parameters.size()) + " parameters, digest " +
+         TextDigest(DesignText(d));
+}
+
+std::string ColumnsEntry(const std::vector<std::string>& header) { return JoinCsv(header); }
+
 BatchDefinition DefineBatch(const Design& d, const BatchSettings& s, const Session& configured) {
   BatchDefinition def;
   auto add = [&](const std::string& k, const std::string& v) { def.entries.emplace_back(k, v); };
   add("program", s.program.name);
-  add("design", std::to_string(d.values.size()) + " runs of " + std::to_string(d.parameters.size()) +
-                    " parameters, digest " + TextDigest(DesignText(d)));
+  add("design", DesignEntry(d));
   add("parameter file", "digest " + FileDigest(s.par));
   add("driver file", "digest " + FileDigest(s.drr));
   add("run settings", RunSettings(configured));
-  add("columns", JoinCsv(SummaryHeader(s, d)));
+  add("columns", ColumnsEntry(SummaryHeader(s, d)));
   std::string at;
   for (double t : s.at) at += (at.empty() ? "" : ",") + NumberText(t);
   add("times", at.empty() ? "the end of the run" : at);
@@ -114,6 +121,19 @@ BatchDefinition ReadDefinition(const std::string& fileName) {
 
 std::string DefinitionPath(const std::string& outdir) {
   return (std::filesystem::path(outdir) / "batch.def").string();
+}
+
+std::optional<uint64_t> RecordedSeed(const std::string& outdir) {
+  const std::string file = DefinitionPath(outdir);
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  const std::string* seed = nullptr;
+  const BatchDefinition def = ReadDefinition(file);
+  if (!(seed = def.Find("seed")) || seed->empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(seed->c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || (*seed)[0] == '-') return std::nullopt;
+  return static_cast<uint64_t>(v);
 }
 
 void RequireSameDefinition(const BatchDefinition& recorded, const BatchDefinition& now, const std::string& outdir) {

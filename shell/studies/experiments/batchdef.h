@@ -5,6 +5,8 @@
 // that one summary never mixes runs of different settings.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,12 +33,19 @@ struct BatchDefinition {
 // whose times and options are recorded.
 BatchDefinition DefineBatch(const Design& d, const BatchSettings& s, const Session& configured);
 
+// The entries of a design and of a summary header, as DefineBatch records them.
+std::string DesignEntry(const Design& d);
+std::string ColumnsEntry(const std::vector<std::string>& header);
+
 std::string DefinitionText(const BatchDefinition& def);
 // Exception naming the file and line for a line that is no entry.
 BatchDefinition ReadDefinition(const std::string& fileName);
 
 // The file of OUTDIR that holds the definition.
 std::string DefinitionPath(const std::string& outdir);
+
+// The seed OUTDIR's record holds, if it has one.
+std::optional<uint64_t> RecordedSeed(const std::string& outdir);
 
 // Compares a recorded definition with the present one. Exception naming the
 // folder and every entry that differs (with both values where they are short

@@ -7,14 +7,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "cli.h"
 #include "enginefixture.h"
+#include "filesizelimit.h"
+#include "outputfile.h"
 #include "experiments/analyse.h"
 #include "experiments/batch.h"
 #include "experiments/csv.h"
@@ -213,7 +217,7 @@ TEST_F(BatchTest, RunsWriteNoFileOfTheirOwnUnlessTheirOutputsAreKept) {
   };
   const BatchResult r = RunBatch(design, Settings("out"));
   ASSERT_EQ(r.ok, 8);
-  EXPECT_EQ(names(dir.file("out")), (std::set<std::string>{"design.csv", "summary.csv"}));
+  EXPECT_EQ(names(dir.file("out")), (std::set<std::string>{"batch.def", "design.csv", "summary.csv"}));
 
   BatchSettings kept = Settings("kept");
   kept.keepOutputs = true;
@@ -243,6 +247,231 @@ TEST_F(BatchTest, AStoppedBatchKeepsItsRowsAndResumesWhereItStopped) {
   BatchSettings whole = Settings("whole");
   RunBatch(design, whole);
   EXPECT_EQ(testing::ReadText(second.summary), testing::ReadText(SummaryPath(whole.outdir, -1, 1)));
+}
+
+TEST_F(BatchTest, AResumeWithOtherSettingsIsRefusedNamingWhatDiffers) {
+  BatchSettings b = Settings("out");
+  b.jobs = 1;
+  int runs = 0;
+  b.progress = [&](long, long, double) { ++runs; };
+  b.stopRequested = [&] { return runs >= 3; };
+  RunBatch(design, b);
+  const std::string summary = SummaryPath(b.outdir, -1, 1);
+  const std::string before = testing::ReadText(summary), designBefore = testing::ReadText(dir.file("out/design.csv"));
+  b.stopRequested = nullptr;
+  b.resume = true;
+
+  Design otherValues = design;
+  otherValues.values[7][1] = 555;
+  s->md.par[3].value *= 2;  // another litter rate
+  s->WriteParams(dir.file("other.par"));
+  struct Case {
+    const char* differs;
+    std::function<void(BatchSettings&, Design&)> change;
+  };
+  const Case cases[] = {
+      {"run settings: recorded start ", [](BatchSettings& c, Design&) {
+         c.configure = [](Session& session) { session.times.StopTime = 25; };
+       }},
+      {"design: ", [&](BatchSettings&, Design& d) { d = otherValues; }},
+      {"parameter file: recorded digest", [&](BatchSettings& c, Design&) { c.par = dir.file("other.par"); }},
+      {"columns: ", [](BatchSettings& c, Design&) { c.columns = {"P"}; }},
+      {"times: recorded 10,20; now 20", [](BatchSettings& c, Design&) { c.at = {20}; }},
+      {"seed: recorded 5; now 6", [](BatchSettings& c, Design&) { c.seed = 6; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.differs);
+    BatchSettings changed = b;
+    Design d = design;
+    c.change(changed, d);
+    try {
+      RunBatch(d, changed);
+      ADD_FAILURE() << "resumed";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.differs), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(b.outdir + " holds runs of another batch", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(testing::ReadText(summary), before);
+    EXPECT_EQ(testing::ReadText(dir.file("out/design.csv")), designBefore);
+  }
+  // A resume with no seed of its own takes the recorded one.
+  b.seed = 99;
+  b.seedChosen = false;
+  EXPECT_EQ(RunBatch(design, b).skipped, 3);
+  BatchSettings whole = Settings("whole");
+  RunBatch(design, whole);
+  EXPECT_EQ(testing::ReadText(summary), testing::ReadText(SummaryPath(whole.outdir, -1, 1)));
+}
+
+TEST_F(BatchTest, OneBatchAtATimeInAFolderAndOneOfEachSlice) {
+  std::filesystem::create_directories(dir.file("out/parts"));
+  auto refusal = [&](const BatchSettings& b) {
+    try {
+      RunBatch(design, b);
+    } catch (const Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  auto task = [&](int t) {
+    BatchSettings b = Settings("out");
+    b.task = t;
+    b.tasks = 3;
+    b.resume = true;
+    return b;
+  };
+  {
+    FolderLock running(dir.file("out"), FolderLock::Kind::Alone);  // a batch or gather at work
+    EXPECT_NE(refusal(Settings("out")).find("Another batch, or a gather, is at work in " + dir.file("out")),
+              std::string::npos);
+    EXPECT_NE(refusal(task(0)).find("is at work in"), std::string::npos);
+    EXPECT_THROW(Gather(dir.file("out")), Exception);
+  }
+  {
+    FolderLock running(dir.file("out"), FolderLock::Kind::Shared);  // task 1 of a job array at work
+    running.AlsoAlone(SummaryPath(dir.file("out"), 1, 3));
+    EXPECT_NE(refusal(Settings("out")).find("is at work in"), std::string::npos);
+    EXPECT_NE(refusal(task(1)).find("Another batch is making"), std::string::npos);
+    EXPECT_EQ(refusal(task(0)), "");  // another slice goes on beside it
+    EXPECT_THROW(Gather(dir.file("out")), Exception);
+  }
+  EXPECT_EQ(refusal(task(1)), "");
+}
+
+TEST_F(BatchTest, WhatWouldFailEveryRunIsRefusedBeforeTheFirst) {
+  testing::WriteText(dir.file("not.par"), "this is no parameter file\n");
+  Design unknown = design;
+  unknown.parameters[1] = "nothing";
+  struct Case {
+    const char* message;
+    std::function<void(BatchSettings&, Design&)> change;
+  };
+  const Case cases[] = {
+      {"not.par", [&](BatchSettings& b, Design&) { b.par = dir.file("not.par"); }},
+      {"the model TestModel has no parameter 'nothing'", [&](BatchSettings&, Design& d) { d = unknown; }},
+      {"--at 21: the runs write no row at that time", [](BatchSettings& b, Design&) { b.at = {10, 21}; }},
+      {"--columns: the output has no column 'Q'", [](BatchSettings& b, Design&) { b.columns = {"Q"}; }},
+      {"runs is a file, not a folder", [&](BatchSettings& b, Design&) {
+         std::filesystem::create_directories(b.outdir);
+         testing::WriteText(b.outdir + "/runs", "");
+         b.keepOutputs = true;
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    BatchSettings b = Settings("out" + std::to_string(++n));
+    Design d = design;
+    c.change(b, d);
+    try {
+      RunBatch(d, b);
+      ADD_FAILURE() << "ran";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(SummaryPath(b.outdir, -1, 1)));
+  }
+}
+
+// A full disk, made here by a file-size limit: the runs under way are not
+// recorded as failures of the model; the batch stops, and a resume with room
+// again makes them, to the same summary as one batch.
+TEST_F(BatchTest, AFullDiskStopsTheBatchAndLeavesItsRunsToTheResume) {
+  IgnoreFileSizeSignal();  // as the programs do at their start
+  BatchSettings whole = Settings("whole");
+  RunBatch(design, whole);
+  const std::string expected = testing::ReadText(SummaryPath(whole.outdir, -1, 1));
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept outputs" : "summary");
+    BatchSettings b = Settings(keep ? "kept" : "summary");
+    b.keepOutputs = keep;
+    b.jobs = 1;
+    // The batch starts with room and stops after its first run.
+    int runs = 0;
+    b.progress = [&](long, long, double) { ++runs; };
+    b.stopRequested = [&] { return runs >= 1; };
+    RunBatch(design, b);
+    b.stopRequested = nullptr;
+    b.resume = true;
+    // Then room for one more summary row; a kept output is larger than that.
+    const size_t room = expected.find('\n', expected.find('\n', expected.find('\n') + 1) + 1) + 1;
+    std::string message;
+    {
+      testing::FileSizeLimit limit(room + 20);
+      ASSERT_TRUE(limit.ok);
+      try {
+        RunBatch(design, b);
+      } catch (const Exception& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_NE(message.find(keep ? "Cannot keep the output of run" : "Cannot write " + SummaryPath(b.outdir, -1, 1)),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("--resume makes the runs it did not record"), std::string::npos) << message;
+    const std::string text = testing::ReadText(SummaryPath(b.outdir, -1, 1));
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find("Error writing"), std::string::npos) << text;
+    EXPECT_EQ(expected.rfind(text, 0), 0u) << text;  // whole rows, in order
+    RunBatch(design, b);
+    EXPECT_EQ(testing::ReadText(SummaryPath(b.outdir, -1, 1)), expected);
+  }
+}
+
+// The command under a real file-size limit, with SIGXFSZ as the system leaves
+// it (in a child process): the command ignores the signal itself, so the
+// batch stops with its message and exit status 1 instead of being killed.
+TEST_F(BatchTest, AFileSizeLimitStopsTheBatchCommandWithAMessage) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCommandLine({"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "60", "--seed", "3",
+                            "--out", dir.file("d.csv")},
+                           program, out, err),
+            0);
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);
+        testing::FileSizeLimit limit(3000);
+        const int status = RunCommandLine({"batch", dir.file("d.csv"), s->parFileName, s->drvFileName,
+                                           dir.file("b"), "--stop", "5", "--quiet", "--jobs", "1"},
+                                          program, out, err);
+        std::_Exit(status == 1 && err.str().find("Cannot write " + dir.file("b/summary.csv")) != std::string::npos
+                       ? 7
+                       : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  const std::string text = testing::ReadText(dir.file("b/summary.csv"));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(BatchTest, TheScratchOfKilledBatchesIsClearedByTheNextAndByGather) {
+  for (const char* folder : {"out", "parts"}) {
+    std::filesystem::create_directories(dir.file(std::string(folder) + "/.work"));
+    testing::WriteText(dir.file(std::string(folder) + "/.work/host-123-w0.out"), "half a run");
+    testing::WriteText(dir.file(std::string(folder) + "/.design.csv.Ab12Cd"), "half a design");
+    testing::WriteText(dir.file(std::string(folder) + "/.keep-me"), "the user's");
+  }
+  RunBatch(design, Settings("out"));
+  BatchSettings part = Settings("parts");
+  part.task = 0;
+  part.tasks = 1;
+  RunBatch(design, part);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("parts/.work")));  // a task leaves it to the others and gather
+  Gather(dir.file("parts"));
+  for (const char* folder : {"out", "parts"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(folder) + "/.work")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(folder) + "/.design.csv.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(folder) + "/.keep-me")));
+  }
+  // gather of slices made for another design is refused.
+  testing::WriteText(dir.file("parts/design.csv"), "run,r,Carrying capacity\n1,0.5,100\n");
+  try {
+    Gather(dir.file("parts"));
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("is not the design of the batch"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(BatchTest, SlicesGatherIntoTheSummaryOfTheWholeBatch) {
