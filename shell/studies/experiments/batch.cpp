@@ -21,6 +21,7 @@
 
 #include "batchdef.h"
 #include "csv.h"
+#include "outputsinks.h"
 #include "ranges.h"
 #include "runcontroller.h"
 #include "sinks.h"
@@ -60,10 +61,10 @@ class StopObserver : public RunReporter {
 // which stops the batch, not a failure of the run.
 class WatchedFileSink : public RowSink {
  public:
-  explicit WatchedFileSink(const Session& s) : file_(s) {}
-  void Header(const ModelData& md, bool append) override { Watch([&] { file_.Header(md, append); }); }
-  void Row(double time, const ModelData& md) override { Watch([&] { file_.Row(time, md); }); }
-  void Close() override { Watch([&] { file_.Close(); }); }
+  explicit WatchedFileSink(std::unique_ptr<RowSink> file) : file_(std::move(file)) {}
+  void Header(const ModelData& md, bool append) override { Watch([&] { file_->Header(md, append); }); }
+  void Row(double time, const ModelData& md) override { Watch([&] { file_->Row(time, md); }); }
+  void Close() override { Watch([&] { file_->Close(); }); }
   bool failed() const { return failed_; }
 
  private:
@@ -76,7 +77,7 @@ class WatchedFileSink : public RowSink {
       throw;
     }
   }
-  OutputFileSink file_;
+  std::unique_ptr<RowSink> file_;
   bool failed_ = false;
 };
 
@@ -137,11 +138,11 @@ std::vector<std::string> Recorded(const ColumnsAtTimesSink& rows, const std::vec
   return values;
 }
 
-std::string RunFileName(long run, long replicate, long replicates) {
+std::string RunFileName(long run, long replicate, long replicates, OutputFormat format) {
   char buf[64];
-  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld.out", run, replicate);
-  else std::snprintf(buf, sizeof buf, "run-%06ld.out", run);
-  return buf;
+  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld", run, replicate);
+  else std::snprintf(buf, sizeof buf, "run-%06ld", run);
+  return buf + std::string(OutputExtension(format));
 }
 
 std::string Key(const std::string& run, const std::string& seed) { return run + "/" + seed; }
@@ -194,7 +195,7 @@ std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d) 
   const Columns cols = ChooseColumns(session, s.columns);
   std::vector<std::string> h{"run"};
   h.insert(h.end(), d.parameters.begin(), d.parameters.end());
-  if (s.program.variant.runLoop == RunLoop::Simple) h.push_back("seed");
+  if (s.program.variant.seededRuns) h.push_back("seed");
   h.push_back("status");
   h.push_back("message");
   if (s.at.empty()) h.insert(h.end(), cols.names.begin(), cols.names.end());
@@ -294,7 +295,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& settings) {
   BatchSettings s = settings;  // the seed may be the recorded one
   BatchResult result;
   const std::vector<std::string> header = SummaryHeader(s, d);
-  const bool species = s.program.variant.runLoop == RunLoop::Simple;
+  const bool seeded = s.program.variant.seededRuns;
   MakeFolder(s.outdir);
   if (s.task >= 0) MakeFolder(fs::path(s.outdir) / "parts");
   if (s.keepOutputs) MakeFolder(fs::path(s.outdir) / "runs");
@@ -355,7 +356,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& settings) {
   for (long r = first; r < last; ++r)
     for (long rep = 0; rep < s.replicates; ++rep) {
       ++result.total;
-      const std::string seed = species ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
+      const std::string seed = seeded ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
       if (recorded.count(Key(std::to_string(d.runs[static_cast<size_t>(r)]), seed))) ++result.skipped;
       else items.push_back({static_cast<size_t>(r), rep});
     }
@@ -378,7 +379,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& settings) {
       const uint64_t seed = s.seed + static_cast<uint64_t>(it.replicate);
       std::vector<std::string> row{std::to_string(run)};
       for (double v : d.values[it.row]) row.push_back(NumberText(v));
-      if (species) row.push_back(std::to_string(seed));
+      if (seeded) row.push_back(std::to_string(seed));
       std::string status = "ok", message;
       std::vector<std::string> values;
       bool cancelled = false;
@@ -388,12 +389,15 @@ BatchResult RunBatch(const Design& d, const BatchSettings& settings) {
         session.dialogs = &dialogs;
         for (size_t i = 0; i < designIndex.size(); ++i) session.md.par[designIndex[i]].value = d.values[it.row][i];
         if (s.keepOutputs)
-          session.outFileName = (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates)).string();
+          session.outFileName =
+              (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates, s.outputFormat)).string();
         StopObserver observer(s.stopRequested);
         ColumnsAtTimesSink rows(session.outputForm, cols.index, s.at);
         std::optional<WatchedFileSink> file;
         std::vector<RowSink*> sinks{&rows};
-        if (s.keepOutputs) sinks.insert(sinks.begin(), &file.emplace(session));
+        if (s.keepOutputs)
+          sinks.insert(sinks.begin(),
+                       &file.emplace(MakeOutputSink(s.outputFormat, session, DescribeRun(session, s.runOptions, seed))));
         const RunResult r = MakeRun(session, &observer, seed, sinks);
         if (file && file->failed())
           throw MachineFailure("Cannot keep the output of run " + std::to_string(run) + ": " + r.message +
