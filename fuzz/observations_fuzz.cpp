@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace nuv;
   const std::string& file = fuzz::WriteScratch(data, size);
-  static const std::vector<fit::OutputColumn> cols = fit::OutputColumns(fuzz::TestTables(), OutputForm{});
+  static const std::vector<OutputColumn> cols = OutputColumns(fuzz::TestTables(), OutputForm{});
   fuzz::ExpectOnlyShellExceptions([&] {
     const fit::Observations obs = fit::ReadObservationCsv(file, cols);
     double last = -INFINITY;
