@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "clicommon.h"
+#include "outputfile.h"
 #include "session.h"
 
 namespace nuv {
@@ -116,6 +117,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     return 2;
   }
 
+  IgnoreFileSizeSignal();  // a write over the file-size limit fails with a message instead
   CliContext ctx{program, out, err, std::move(plot)};
   CLI::App app(program.name, program.name);
   app.set_help_flag();

@@ -3,6 +3,7 @@
 //   [--missing V] --out FITTED.par [--report REPORT.csv] [--plot FILE]
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <limits>
 
 #include "clicommon.h"
 #include "clirunoptions.h"
@@ -29,7 +30,13 @@ struct FitCli {
     args.Check(program.variant);
     if (files.size() != 2) throw UsageError{"fit needs a parameter file and a driver file"};
     if (cmd.free.empty()) throw UsageError{"fit needs at least one --free NAME:LOW:HIGH"};
-    if (!maxRuns.empty()) cmd.maxRuns = static_cast<int>(IntegerArg("--max-runs", maxRuns));
+    if (!maxRuns.empty()) {
+      const long long v = IntegerArg("--max-runs", maxRuns);
+      if (v > std::numeric_limits<int>::max())
+        throw UsageError{"--max-runs: " + maxRuns + " is too large (at most " +
+                         std::to_string(std::numeric_limits<int>::max()) + ")"};
+      cmd.maxRuns = static_cast<int>(std::max<long long>(v, std::numeric_limits<int>::min()));
+    }
     if (!jobs.empty()) cmd.jobs = static_cast<int>(IntegerArg("--jobs", jobs));
     if (missing == "none") cmd.missing.reset();
     else if (!missing.empty()) cmd.missing = NumberArg("--missing", missing);

@@ -7,6 +7,7 @@
 
 #include "fitreport.h"
 #include "numfmt.h"
+#include "outputguard.h"
 #include "runcontroller.h"
 
 namespace nuv::fit {
@@ -16,13 +17,6 @@ namespace {
 struct UsageError {
   std::string message;
 };
-
-bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
 
 // The run's first and last output times, for the driver file's observed series.
 std::pair<double, double> RunSpan(const Session& s) {
@@ -87,7 +81,15 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (c.jobs < 0) throw UsageError{"--jobs must not be negative"};
     if (c.observed.empty() == c.pairs.empty()) throw UsageError{"give either --observed or --pair"};
     if (c.out.empty()) throw UsageError{"--out names the fitted parameter file"};
-    if (SameFile(c.out, c.par)) throw UsageError{"--out must not be the parameter file being fitted (" + c.par + ")"};
+    try {
+      // No file the fit writes may be one it reads, nor two of them one file.
+      RefuseOutputsOverInputs({{"--out", c.out}, {"--report", c.report}, {"--plot", c.plot}},
+                              {{"parameter file", c.par},
+                               {"driver file", s.drvFileName},
+                               {"observations file", c.observed}});
+    } catch (const EInOutError& e) {
+      throw UsageError{e.what()};
+    }
     if (!c.plot.empty()) {
       if (!IsPlotFileName(c.plot)) throw UsageError{"--plot takes a .png, .svg or .pdf file"};
       if (!c.plotWriter) throw UsageError{"--plot needs a build with windows"};

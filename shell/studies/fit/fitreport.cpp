@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "numfmt.h"
+#include "textio.h"
 
 namespace nuv::fit {
 
@@ -58,10 +59,8 @@ std::string ResultText(const FitResult& r) {
 }
 
 void WriteReport(const std::string& fileName, const FitResult& r, const Observations& obs) {
-  const std::string tmp = fileName + ".tmp";
+  std::ostringstream f;
   {
-    std::ofstream f(tmp);
-    if (!f) throw FitError("Cannot write report file " + fileName);
     f << "parameter,name,start,estimate,std_error,low_95,high_95,lower_bound,upper_bound,bound_hit\n";
     for (const Estimate& e : r.estimates)
       f << Cell(e.par.symbol) << "," << Cell(e.par.name) << "," << Num(e.par.start, 15) << "," << Num(e.value, 15)
@@ -89,19 +88,9 @@ void WriteReport(const std::string& fileName, const FitResult& r, const Observat
       f << Cell(s.label) << "," << Num(p.time, 15) << "," << Num(p.value, 15) << "," << Num(start, 15) << ","
         << Num(fitted, 15) << "," << Num(fitted - p.value, 15) << "," << Num(s.weight, 15) << "\n";
     }
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      throw FitError("Cannot write report file " + fileName);
-    }
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, fileName, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw FitError("Cannot write report file " + fileName + ": " + ec.message());
-  }
+  // Whole or not at all; a link stays a link, a device is written into.
+  textio::WriteFileReplacing(fileName, f.str());
 }
 
 void WriteFittedParams(const SessionFactory& make, const FitResult& r, const std::string& fileName) {

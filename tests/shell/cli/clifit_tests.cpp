@@ -9,6 +9,11 @@
 namespace nuv::fit::testing {
 namespace {
 
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct FitCliTest : ::testing::Test {
   int Fit(std::vector<std::string> args) {
     out.str("");
@@ -51,15 +56,36 @@ TEST_F(FitCliTest, FitsWritesTheFilesAndPrintsTheTable) {
 }
 
 TEST_F(FitCliTest, MistakesAndFailures) {
+  // Copies of the example files: a case that wrongly writes over an input
+  // must not damage the examples.
+  for (std::string* f : {&par, &drr}) {
+    const std::string copy = dir.File(std::filesystem::path(*f).filename().string());
+    std::filesystem::copy_file(*f, copy);
+    *f = copy;
+  }
+  const std::string parText = ReadFile(par), drrText = ReadFile(drr);
   const auto obs = dir.Write("obs.csv", "time,Bc\n10,12000\n20,12010\n");
   const auto fitted = dir.File("fitted.par");
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", par}, 2, "--out must not be the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", par}, 2, "is the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", obs}, 2, "--out " + obs + " is the observations file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", drr}, 2,
+       "--report " + drr + " is the driver file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", par}, 2,
+       "--report " + par + " is the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", fitted}, 2, "name the same file"},
+      {{"--free", "ggc:-inf:inf", "--observed", obs, "--out", fitted}, 2, "the bounds must be finite numbers"},
+      {{"--free", "ggc:-1e308:1e308", "--observed", obs, "--out", fitted}, 2, "the bounds lie too far apart"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--max-runs", "4294967297"}, 2,
+       "--max-runs: 4294967297 is too large"},
+      {{"--free", "ggc:0.2:1", "--observed", dir.Write("nan.csv", "time,Bc\n10,1\nnan,2\n"), "--out", fitted}, 1,
+       "nan.csv, line 3: the time 'nan' is not a finite number"},
+      {{"--free", "ggc:0.2:1", "--observed", dir.File(""), "--out", fitted}, 1, "is a folder, not a file"},
       {{"--free", "ggc:0.2", "--observed", obs, "--out", fitted}, 2, "must be given as NAME:LOW:HIGH"},
       {{"--free", "nope:0:1", "--observed", obs, "--out", fitted}, 2, "'nope' is neither a symbol nor a name"},
       {{"--free", "ggc:0.5:1", "--observed", obs, "--out", fitted}, 2, "outside its bounds"},
@@ -76,6 +102,9 @@ TEST_F(FitCliTest, MistakesAndFailures) {
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(fitted)) << c.message;
   }
+  EXPECT_EQ(ReadFile(par), parText);
+  EXPECT_EQ(ReadFile(drr), drrText);
+  EXPECT_EQ(ReadFile(obs), "time,Bc\n10,12000\n20,12010\n");
 }
 
 // Runs that all fail: exit 1 with the runs' message, and no fitted file.
