@@ -179,6 +179,7 @@ ProfileResult ProfileAll(const SessionFactory& make, const std::vector<FreeParam
 
   for (size_t j = 0; j < p; ++j) {
     const Side &down = sides[2 * j], &up = sides[2 * j + 1];
+    Estimate& e = r.estimates[j];
     Profile prof;
     prof.param = j;
     prof.threshold = out.threshold;
@@ -192,11 +193,12 @@ ProfileResult ProfileAll(const SessionFactory& make, const std::vector<FreeParam
     out.runs += prof.runs;
     if (down.cancelled || up.cancelled) out.cancelled = true;
 
-    Estimate& e = r.estimates[j];
     prof.low = SideEnd(down, free[j], e.value, r.cost, out.threshold);
     prof.high = SideEnd(up, free[j], e.value, r.cost, out.threshold);
+    const bool onLow = down.atBoundFromStart || e.boundHit == "low";
+    const bool onHigh = up.atBoundFromStart || e.boundHit == "high";
     if (down.crossed && up.crossed) prof.kind = IntervalKind::Profile;
-    else if ((down.atBoundFromStart && up.crossed) || (up.atBoundFromStart && down.crossed))
+    else if ((onLow && up.crossed) || (onHigh && down.crossed))
       prof.kind = IntervalKind::ProfileAtBound;
     else if (down.crossed || up.crossed) prof.kind = IntervalKind::ProfileOneSide;
     else prof.kind = IntervalKind::ProfileFlat;

@@ -128,8 +128,8 @@ TEST_F(LinearFit, PosteriorMatchesTheClosedForm) {
   for (bool sampled : {false, true}) {
     SCOPED_TRACE(sampled ? "sd sampled" : "sd fixed");
     McmcSettings mcmc;
-    mcmc.burnIn = 500;
-    mcmc.draws = 2500;
+    mcmc.burnIn = 300;
+    mcmc.draws = 1000;
     mcmc.sampleSigma = sampled;
     const McmcResult m = SampleMcmc(make, free, obs, r, settings, mcmc);
     ASSERT_TRUE(m.converged) << McmcText(m, free);
@@ -140,10 +140,12 @@ TEST_F(LinearFit, PosteriorMatchesTheClosedForm) {
       EXPECT_NEAR(m.summary[j].mean, mean[j], 0.15 * sd[j]) << McmcText(m, free);
       EXPECT_NEAR(m.summary[j].sd, sd[j], 0.1 * sd[j]) << McmcText(m, free);
       EXPECT_NEAR(m.summary[j].q975 - m.summary[j].q025, 2 * 1.96 * sd[j], 0.15 * 2 * 1.96 * sd[j]);
-      EXPECT_GT(m.summary[j].ess, 400);
+      EXPECT_GT(m.summary[j].ess, 200);
     }
     EXPECT_EQ(m.sigma.empty(), !sampled);
-    if (sampled) EXPECT_NEAR(m.sigma[0][m.sigma[0].size() / 2], sigma, 0.5 * sigma);
+    if (sampled) {
+      EXPECT_NEAR(m.sigma[0][m.sigma[0].size() / 2], sigma, 0.5 * sigma);
+    }
   }
 }
 

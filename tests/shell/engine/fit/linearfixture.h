@@ -1,5 +1,5 @@
 // The test model with states linear in r, kl and kd (P = P0 + r·(t − t0),
-// S = S0 + kl·(t² − t0²), A barely moved by kd), observed with Gaussian noise:
+// S = S0 + 10·kl·(t − t0), A barely moved by kd), observed with Gaussian noise:
 // least squares, profiles and posteriors have closed forms to check against.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 
 #include "fit.h"
 #include "fitfixture.h"
@@ -53,7 +54,7 @@ struct LinearFixture : ::testing::Test {
     for (int t = 2; t <= kDays; ++t) {
       const double dt = t - t0;
       text += std::to_string(t) + "," + FloatText(kP0 + kR * dt + sdP * normal(gen)) + "," +
-              FloatText(kS0 + kKl * (t * t - t0 * t0) + sdS * normal(gen)) + "," + FloatText(dt) + "\n";
+              FloatText(kS0 + kKl * SX(t) + sdS * normal(gen)) + "," + FloatText(dt) + "\n";
     }
     Observations o = ReadObservationCsv(dir.Write("obs.csv", text), cols);
     SetWeights(o, true);
@@ -90,7 +91,7 @@ struct LinearFixture : ::testing::Test {
     return {b, cost, w * sxx};
   }
   static double PX(double t) { return t - t0; }
-  static double SX(double t) { return t * t - t0 * t0; }
+  static double SX(double t) { return 10 * (t - t0); }
 
   // The states' start: the run begins one day before its start time.
   static constexpr double t0 = 0;

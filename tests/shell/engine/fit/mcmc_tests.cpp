@@ -42,8 +42,12 @@ TEST(ChainDiagnostics, KnownSeries) {
     const auto chains = Ar1(4, 5000, c.phi, c.offset, 7);
     const double rhat = SplitRhat(chains), ess = EffectiveSampleSize(chains);
     EXPECT_EQ(rhat < 1.1, c.rhatBelow) << c.label << ": " << rhat;
-    if (c.essShare > 0) EXPECT_NEAR(ess / 20000, c.essShare, 0.15 * c.essShare) << c.label << ": " << ess;
-    if (c.rhatBelow) EXPECT_LT(std::fabs(rhat - 1), 0.01) << c.label;
+    if (c.essShare > 0) {
+      EXPECT_NEAR(ess / 20000, c.essShare, 0.15 * c.essShare) << c.label << ": " << ess;
+    }
+    if (c.rhatBelow) {
+      EXPECT_LT(std::fabs(rhat - 1), 0.01) << c.label;
+    }
   }
   // A chain that drifts has its halves apart: split R-hat sees it in one chain.
   std::vector<std::vector<double>> drift(2);
