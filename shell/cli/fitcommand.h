@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fit.h"
+#include "figure.h"
 #include "mcmc.h"
 #include "profile.h"
-#include "plothook.h"
 #include "session.h"
 
 namespace nuv::fit {
@@ -32,6 +32,7 @@ struct FitCommand {
   bool quiet = false;
   bool progress = false;                // a progress line on err
   std::string out, report, plot;
+  PlotWriter plotWriter;                // draws --plot; empty without windows
   bool profile = false;                 // profile likelihood of every free parameter
   // The Bayesian calibration (--method mcmc).
   int chains = 4, burnIn = 1000, draws = 2000;

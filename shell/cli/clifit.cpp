@@ -58,6 +58,7 @@ struct FitCli {
     cmd.seed = args.seed.value_or(1);
     cmd.quiet = args.quiet;
     cmd.progress = IsTerminal(err);
+    cmd.plotWriter = ctx.plot;
     // SIGINT and SIGTERM stop the fit after the run under way.
     StopOnSignals stop;
     cmd.stop = [] { return StopOnSignals::StopRequested(); };

@@ -191,7 +191,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (SameFile(c.out, c.par)) throw UsageError{"--out must not be the parameter file being fitted (" + c.par + ")"};
     if (!c.plot.empty()) {
       if (!IsPlotFileName(c.plot)) throw UsageError{"--plot takes a .png, .svg or .pdf file"};
-      if (!HavePlotWriter()) throw UsageError{"--plot needs a build with windows"};
+      if (!c.plotWriter) throw UsageError{"--plot needs a build with windows"};
     }
     if (bayes && c.profile) throw UsageError{"--profile goes with a least-squares method, not with --method mcmc"};
     if (!bayes && (!c.samples.empty() || !c.priors.empty()))
@@ -297,7 +297,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       if (!c.plot.empty()) {
         FitResult shown = r;
         for (size_t j = 0; j < free.size(); ++j) shown.estimates[j].value = point[j];
-        WritePlot(MakeFitPlot(make, free, obs, shown, settings.seed), c.plot);
+        WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, shown, settings.seed), c.plot);
         const auto figures = MakePosteriorPlots(m, free);
         for (size_t k = 0; k < figures.size(); ++k) {
           std::string what = k < free.size() ? "posterior-" + free[k].symbol : "pairs";
@@ -307,7 +307,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
               for (size_t b = a + 1; b < free.size(); ++b)
                 if (i-- == 0) what = "pairs-" + free[a].symbol + "-" + free[b].symbol;
           }
-          WritePlot(figures[k], ExtraPlotFile(c.plot, what));
+          WritePlot(c.plotWriter, figures[k], ExtraPlotFile(c.plot, what));
         }
       }
       if (!c.quiet) {
@@ -322,10 +322,10 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     WriteFittedParams(make, r, c.out);
     if (!c.report.empty()) WriteReport(c.report, r, obs, c.profile ? &profiles : nullptr);
     if (!c.plot.empty()) {
-      WritePlot(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
+      WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
       const auto figures = MakeProfilePlots(profiles, r);
       for (size_t k = 0; k < figures.size(); ++k)
-        WritePlot(figures[k], ExtraPlotFile(c.plot, "profile-" + free[profiles.profiles[k].param].symbol));
+        WritePlot(c.plotWriter, figures[k], ExtraPlotFile(c.plot, "profile-" + free[profiles.profiles[k].param].symbol));
     }
     out << ResultText(r, c.profile ? &profiles : nullptr);
     if (!c.quiet) {
