@@ -94,7 +94,7 @@ CommandAction AddFitCommand(CLI::App& app, CliContext& ctx) {
   sub.add_option("--point", c->cmd.point, "mcmc: what --out gets, mean (default) or map");
   sub.add_option("--error-sd", c->cmd.errorSd, "mcmc: the error sd fixed from the fit (default) or sampled");
   sub.add_option("--samples", c->cmd.samples, "mcmc: CSV of every draw after the burn-in");
-  c->args.Add(sub);
+  c->args.Add(sub, ctx.program);
   return [c] { return c->Run(); };
 }
 
