@@ -106,7 +106,7 @@ TEST_F(FitCliTest, MistakesAndFailures) {
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs=-1"}, 2, "--jobs must be a whole number"},
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs", "100000"}, 2, "from 0 (every core) to 1024"},
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs", "4294967297"}, 2, "--jobs must be"},
-      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--max-runs", "4294967297"}, 2,
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--max-runs", "1"}, 2,
        "--max-runs must be a whole number from 2"},
       // The Bayesian calibration's options.
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--samples", dir.File("s.csv")}, 2,
