@@ -183,13 +183,13 @@ struct ParsedArgs {
   RunArgs args;
 };
 
-std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ShellVariant& v) {
+std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
   auto p = std::make_unique<ParsedArgs>();
-  p->args.Add(p->app);
+  p->args.Add(p->app, program);
   try {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     p->app.parse(reversed);
-    p->args.Check(v);
+    p->args.Check(program.variant);
   } catch (const CLI::ParseError& e) {
     throw ArgError(KeywordNames(e.what()));
   } catch (const UsageError& e) {
@@ -234,7 +234,7 @@ class PyModel {
   PyModel(const std::string& program, const std::string& par, const std::string& drr,
           const std::vector<std::string>& words)
       : program_(ProgramNamed(program)) {
-    auto p = ParseRunArgs(words, program_.variant);
+    auto p = ParseRunArgs(words, program_);
     s_ = std::make_unique<Session>(program_);
     s_->dialogs = &dialogs_;
     std::ostringstream err;
@@ -325,7 +325,7 @@ class PyModel {
 
   // Puts the settings the model was loaded with back, then applies `words`.
   std::unique_ptr<ParsedArgs> Configure(const std::vector<std::string>& words) {
-    auto p = ParseRunArgs(words, program_.variant);
+    auto p = ParseRunArgs(words, program_);
     s_->times = times0_;
     s_->options = options0_;
     s_->OutputLimit = outputLimit0_;
