@@ -43,7 +43,7 @@ RunDescription DescribeRun(const Session& s, const std::string& runOptions, uint
   d.runOptions = runOptions;
   // The run loop of the multi-species shell is the one whose model draws random
   // numbers (as the batch summary records the seed).
-  if (s.variant.runLoop == RunLoop::Simple) d.seed = seed;
+  if (s.variant.seededRuns) d.seed = seed;
   d.startTime = s.times.StartTime;
   d.stopTime = s.times.StopTime;
   return d;
