@@ -12,7 +12,8 @@
 
 #include "benchutil.h"
 #include "csvsink.h"
-#include "models/nuviv/nuviv.h"
+#include "nuviv/nuviv.h"
+#include "presets.h"
 #include "netcdfsink.h"
 #include "session.h"
 #include "sinks.h"
@@ -24,7 +25,7 @@ using namespace nuv::bench;
 const std::string kExampleDir = std::string(NUV_SOURCE_DIR) + "/examples/nuviv_r2";
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"nuviv_r2", "bench", nuv::NewestVariant(), [] { return nuv::MakeNuvivR2Model(); }};
+  return nuv::ProgramInfo{"nuviv_r2", "bench", nuv::FullShell(), [] { return nuv::MakeNuvivR2Model(); }};
 }
 
 void SetHundredYears(nuv::Session& s) {

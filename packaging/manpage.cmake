@@ -2,9 +2,10 @@
 # --help, with a section per subcommand from "PROGRAM SUBCOMMAND --help", and
 # compresses it as Debian keeps manual pages.
 # -DPROGRAM=path -DNAME=name -DDESCRIPTION=text -DVERSION=x.y.z -DOUT=page.1.gz
-#  -DSUBCOMMANDS=a;b;c
+#  -DSUBCOMMANDS=a,b,c
 set(include_file ${OUT}.h2m)
 set(text "[SUBCOMMANDS]\nEvery subcommand also takes \\fB\\-\\-help\\fR.\n")
+string(REPLACE "," ";" SUBCOMMANDS "${SUBCOMMANDS}")
 foreach(sub ${SUBCOMMANDS})
   execute_process(COMMAND ${PROGRAM} ${sub} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -184,12 +184,13 @@ struct ParsedArgs {
 };
 
 std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
+  const ShellVariant& v = program.variant;
   auto p = std::make_unique<ParsedArgs>();
   p->args.Add(p->app, program);
   try {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     p->app.parse(reversed);
-    p->args.Check(program.variant);
+    p->args.Check(v);
   } catch (const CLI::ParseError& e) {
     throw ArgError(KeywordNames(e.what()));
   } catch (const UsageError& e) {
@@ -462,10 +463,10 @@ py::tuple Batch(PyModel& m, const std::string& designFile, const std::vector<std
   s.WriteParams(b.par);
   b.drr = s.drvFileName;
   b.outdir = tmp / "batch";
-  const SpeciesCapability* choice = s.model->speciesCapability();
-  const int species = choice ? choice->SpeciesCount() : 0;
+  const SpeciesCapability* chosen = s.model->speciesCapability();
+  const int species = chosen ? chosen->SpeciesCount() : 0;
   b.beforeDefine = [species](Session& x) {
-    if (species > 0) x.model->speciesCapability()->SetSpeciesCount(species);
+    if (SpeciesCapability* c = x.model->speciesCapability(); c && species > 0) c->SetSpeciesCount(species);
   };
   std::vector<int> designed;
   for (const std::string& name : d.parameters) designed.push_back(exp::FindParameter(s.md, name));
@@ -642,6 +643,9 @@ py::tuple Run(PyModel& m, const std::vector<std::string>& words) {
     m.Restore();
     WithoutLock([&] { r = MakeRun(run, &reporter, seed, {&table}); });
     m.dialogs().Warn();
+    if (run.drivers.RanPastEnd() &&
+        PyErr_WarnEx(PyExc_UserWarning, run.drivers.PastEndWarning().c_str(), 1) != 0)
+      throw py::error_already_set();
     watch.RaiseIfInterrupted();
   }
   if (!r.ok) throw Exception(r.message);
@@ -679,6 +683,8 @@ PYBIND11_MODULE(_nuv, mod) {
       PyErr_SetString(PyExc_ValueError, KeywordNames(e.message).c_str());
     } catch (const py::error_already_set&) {
       throw;
+    } catch (const py::builtin_exception&) {
+      throw;
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
@@ -694,11 +700,10 @@ PYBIND11_MODULE(_nuv, mod) {
         return std::make_unique<PyModel>(m);
       })
       .def_property_readonly("program", &PyModel::program)
-      .def_property_readonly("species",
-                             [](PyModel& m) {
-                               const SpeciesCapability* choice = m.session().model->speciesCapability();
-                               return choice ? choice->SpeciesCount() : 0;
-                             })
+      .def_property_readonly("species", [](PyModel& m) {
+        const SpeciesCapability* c = m.session().model->speciesCapability();
+        return c ? c->SpeciesCount() : 0;
+      })
       .def_property_readonly("par_file", [](PyModel& m) { return m.session().parFileName; })
       .def_property_readonly("driver_file", [](PyModel& m) { return m.session().drvFileName; })
       .def_property_readonly("model_name", [](PyModel& m) { return m.session().md.ModelDef.modelname; })

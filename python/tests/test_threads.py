@@ -34,7 +34,7 @@ def test_python_goes_on_while_the_engine_runs():
 
     def work():
         start = time.perf_counter()
-        m.run(stop=36500, end_only=True)
+        m.run(stop=365000, end_only=True)
         span.extend([start, time.perf_counter()])
 
     worker = threading.Thread(target=work)

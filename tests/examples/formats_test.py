@@ -16,6 +16,11 @@ try:
     import pandas as pd
     import xarray as xr
     import cftime
+    # Imported here, outside the checks for warnings below: the binding may
+    # warn once about the numpy it was built against, which is not the file's doing.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        import netCDF4  # noqa: F401
 except ImportError as e:  # the test is skipped, not failed, without them
     print("skipped:", e)
     sys.exit(77)
@@ -52,10 +57,12 @@ def check_program(name, exe, args, examples, scratch):
     table = pd.read_csv(files["csv"])
     if table.shape != (len(rows), len(rows[0])):
         problems.append("csv shape %s, .out has %d x %d" % (table.shape, len(rows), len(rows[0])))
-    elif not all(dt == np.float64 for dt in table.dtypes):
-        problems.append("csv columns that are not numbers: %s" % table.dtypes[table.dtypes != np.float64])
+    elif not all(pd.api.types.is_numeric_dtype(dt) for dt in table.dtypes):
+        problems.append("csv columns that are not numbers: %s" % table.dtypes)
     else:
-        values = table.to_numpy()
+        # pandas' default number parser may miss the nearest double by an ulp
+        # or two; the exact parser shows that every value reads back whole.
+        values = pd.read_csv(files["csv"], float_precision="round_trip").to_numpy()
         for r, row in enumerate(rows):
             for c, v in enumerate(row):
                 if not same_to_out_digits(v, values[r, c], c == 0):

@@ -57,7 +57,7 @@ for entry in "${runs[@]}"; do
   [[ -s $root/usr/share/icons/hicolor/scalable/apps/$program.svg ]] || { echo "no icon of $program"; fail=1; }
   page=$root/usr/share/man/man1/$program.1.gz
   if [[ -s $page ]]; then
-    for word in "$program" run batch fit --format; do
+    for word in "$program" run batch fit netcdf; do
       zcat "$page" | grep -q -e "$word" || { echo "the manual page of $program lacks $word"; fail=1; }
     done
   else

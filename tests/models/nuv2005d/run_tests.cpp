@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nuv2005d/equations.h"
 #include "nuv2005d/nuv2005d.h"
 #include "outputfile.h"
 #include "presets.h"

@@ -7,6 +7,7 @@
 
 #include "calculate.h"
 #include "presets.h"
+#include "testmodel.h"
 #include "viewsfixture.h"
 
 namespace nuv::testing {
@@ -99,7 +100,9 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
 }
 
 TEST_F(Calibrate, ProgramWithoutCalibrationSaysSoAndChangesNothing) {
-  Session plain(ProgramInfo{"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }});
+  // A model that offers no calibration, in the multi-species program's shell.
+  Session plain(ProgramInfo{"plain", "test", SimpleShell(), [] { return std::make_unique<TestModel>(); }});
+  plain.Define();
   TFmCalculate dlg(plain, dialogs);
   int told = 0;
   dlg.calibrated = [&] { ++told; };
