@@ -8,7 +8,7 @@
 #include "clicommon.h"
 #include "experiments/analyse.h"
 #include "experiments/csv.h"
-#include "plothook.h"
+#include "figure.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -115,7 +115,7 @@ struct AnalyseCommand {
       if (b.failed > 0) note << " (" << b.failed << " failed runs left out)";
       if (!out.empty()) note << " written to " << out;
       note << "\n";
-      if (!plot.empty()) WritePlot(BandsChart(b), plot);
+      if (!plot.empty()) WritePlot(ctx.plot, BandsChart(b), plot);
     } catch (const std::exception& e) {
       ctx.err << e.what() << "\n";
       return 1;
@@ -127,7 +127,7 @@ struct AnalyseCommand {
     if (method != "morris" && method != "sobol" && method != "bands")
       throw UsageError{"--method: '" + method + "' is none of morris, sobol, bands"};
     if (!plot.empty() && !IsPlotFileName(plot)) throw UsageError{"--plot: '" + plot + "' is not a .png, .svg or .pdf file"};
-    if (!plot.empty() && !HavePlotWriter()) throw UsageError{"--plot is not available in this build (it has no windows)"};
+    if (!plot.empty() && !ctx.plot) throw UsageError{"--plot is not available in this build (it has no windows)"};
     if (method == "bands") return Bands();
     if (sub->count("--quantiles")) throw UsageError{"--quantiles belongs to --method bands"};
     if (files.size() != 2) throw UsageError{"analyse needs a design file and a summary file"};
@@ -168,7 +168,7 @@ struct AnalyseCommand {
         ctx.out << "Wrote the indices of " << d.parameters.size() << " parameters for " << o.columns.size()
                 << " outputs to " << out << "\n";
       }
-      if (!plot.empty()) WritePlot(chart, plot);
+      if (!plot.empty()) WritePlot(ctx.plot, chart, plot);
     } catch (const std::exception& e) {
       ctx.err << e.what() << "\n";
       return 1;
