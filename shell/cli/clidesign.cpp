@@ -1,5 +1,5 @@
 // PROGRAM design --method grid|lhs|sobol|morris --ranges RANGES.csv --n N
-//                [--seed S] [--out DESIGN.csv]
+//                [--seed S] [--replicates R] [--out DESIGN.csv]
 #include <CLI/CLI.hpp>
 
 #include "clicommon.h"
@@ -15,7 +15,7 @@ namespace {
 struct DesignCommand {
   explicit DesignCommand(CliContext& c) : ctx(c) {}
   CliContext& ctx;
-  std::string method, ranges, n, seed, species, out;
+  std::string method, ranges, n, seed, replicates, species, out;
   CLI::App* sub = nullptr;
 
   int Run() {
@@ -23,6 +23,13 @@ struct DesignCommand {
     if (!exp::ParseMethod(method, m)) throw UsageError{"--method: '" + method + "' is none of grid, lhs, sobol, morris"};
     const long long count = IntegerArg("--n", n);
     if (count < 1) throw UsageError{"--n must be at least 1"};
+    long long reps = 1;
+    if (sub->count("--replicates")) {
+      if (m != exp::Method::Sobol) throw UsageError{"--replicates belongs to --method sobol"};
+      reps = IntegerArg("--replicates", replicates);
+      if (reps < 1 || reps > 1000) throw UsageError{"--replicates must be from 1 to 1000"};
+    }
+    // A grid has no randomness: its seed is never reported (nor used).
     uint64_t s = ClockSeed();
     if (sub->count("--seed")) {
       const long long v = IntegerArg("--seed", seed);
@@ -45,14 +52,22 @@ struct DesignCommand {
     }
     session.Define();
     try {
-      const exp::Design d = exp::MakeDesign(m, exp::ReadRanges(ranges, session.md), static_cast<long>(count), s);
+      const exp::Design d =
+          exp::MakeDesign(m, exp::ReadRanges(ranges, session.md), static_cast<long>(count), s, static_cast<long>(reps));
+      // Only a power of two of Sobol' points keeps one point in each 1/N slice.
+      const bool unbalanced = m == exp::Method::Sobol && (count & (count - 1)) != 0;
       if (out.empty()) {
         ctx.out << exp::DesignText(d);
+        if (m != exp::Method::Grid) ctx.err << "Seed " << s << " (without --out no record of the design is written)\n";
       } else {
         exp::WriteDesign(out, d);
-        ctx.out << "Wrote " << d.values.size() << " runs of " << d.parameters.size() << " parameters to " << out
-                << " (seed " << s << ")\n";
+        ctx.out << "Wrote " << d.values.size() << " runs of " << d.parameters.size() << " parameters to " << out;
+        if (m != exp::Method::Grid) ctx.out << " (seed " << s << (reps > 1 ? ", " + std::to_string(reps) + " replicates" : "") << ")";
+        ctx.out << "\nThe record of how it was made is in " << exp::RecordFileName(out) << "\n";
       }
+      if (unbalanced)
+        ctx.err << "Note: --n " << count << " is not a power of two; a Sobol' design is balanced (one point per 1/N "
+                << "interval in every parameter) only at powers of two.\n";
     } catch (const std::exception& e) {
       ctx.err << e.what() << "\n";
       return 1;
@@ -69,7 +84,8 @@ CommandAction AddDesignCommand(CLI::App& app, CliContext& ctx) {
   sub->add_option("--method", cmd->method, "grid, lhs, sobol or morris")->required();
   sub->add_option("--ranges", cmd->ranges, "RANGES.csv: parameter,low,high[,linear|log]")->required();
   sub->add_option("--n", cmd->n, "grid: levels per parameter; lhs: runs; sobol: base samples; morris: trajectories")->required();
-  sub->add_option("--seed", cmd->seed, "seed of the design (default: the clock)");
+  sub->add_option("--seed", cmd->seed, "seed of the design (default: the clock; a grid has none)");
+  sub->add_option("--replicates", cmd->replicates, "sobol: independently scrambled replicates, analysed together");
   const auto limits = SpeciesLimits(ctx.program);
   sub->add_option("--species", cmd->species,
                   limits ? "number of species, " + SpeciesRange(*limits) : "number of species (not offered by this model)");

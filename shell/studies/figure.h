@@ -12,12 +12,19 @@
 namespace nuv {
 
 struct PlotSeries {
-  enum class Style { Bars, Line, Points };
-  std::string name;
+  // Band: the area between `low` and `high` over `x`, filled (y is unused).
+  enum class Style { Bars, Line, Points, Band };
+  std::string name;  // an empty name keeps the series out of the legend
   Style style = Style::Bars;
   std::vector<double> x, y;
-  // Optional error bars (both empty, or one low and high end per point).
+  // Optional error bars (both empty, or one low and high end per point); a
+  // band's edges.
   std::vector<double> low, high;
+  // Index into the chart's colours; -1: the next one. Series drawn over the
+  // same quantity (a median and its bands) share one.
+  int colour = -1;
+  // 0 (clear) to 255 (solid): bands are drawn see-through.
+  int opacity = 255;
 };
 
 struct PlotFigure {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -54,8 +55,25 @@ void Draw(QCustomPlot& plot, const PlotFigure& figure) {
   const double barWidth = barSeries > 0 ? 0.8 / static_cast<double>(barSeries) : 0.8;
   size_t n = 0;
   for (const PlotSeries& s : figure.series) {
-    const QColor colour = kColours[n++ % std::size(kColours)];
+    QColor colour = s.colour >= 0 ? kColours[static_cast<size_t>(s.colour) % std::size(kColours)]
+                                  : kColours[n++ % std::size(kColours)];
     QCPAbstractPlottable* drawn;
+    if (s.style == PlotSeries::Style::Band) {
+      // The lower edge carries no fill; the upper edge fills down to it.
+      QCPGraph* lower = plot.addGraph(x, y);
+      lower->setData(V(s.x), V(s.low));
+      lower->setPen(Qt::NoPen);
+      lower->removeFromLegend();
+      QCPGraph* upper = plot.addGraph(x, y);
+      upper->setData(V(s.x), V(s.high));
+      upper->setPen(Qt::NoPen);
+      colour.setAlpha(std::clamp(s.opacity, 0, 255));
+      upper->setBrush(colour);
+      upper->setChannelFillGraph(lower);
+      upper->setName(Q(s.name));
+      if (s.name.empty()) upper->removeFromLegend();
+      continue;
+    }
     if (s.style == PlotSeries::Style::Bars) {
       auto* bars = new QCPBars(x, y);
       bars->setWidth(barWidth);
@@ -75,6 +93,7 @@ void Draw(QCustomPlot& plot, const PlotFigure& figure) {
       drawn = g;
     }
     drawn->setName(Q(s.name));
+    if (s.name.empty()) drawn->removeFromLegend();
     if (s.low.size() == s.y.size() && s.high.size() == s.y.size() && !s.y.empty()) {
       auto* bars = new QCPErrorBars(x, y);
       bars->setDataPlottable(drawn);
@@ -102,7 +121,7 @@ void Draw(QCustomPlot& plot, const PlotFigure& figure) {
   } else {
     plot.rescaleAxes();
   }
-  if (figure.series.size() > 1) {
+  if (plot.legend->itemCount() > 1) {
     plot.legend->setVisible(true);
     plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
   }

@@ -131,6 +131,58 @@ TEST(Designs, HaveTheShapeOfTheirMethodAndRepeatFromTheirSeed) {
   EXPECT_THROW(MakeDesign(Method::Grid, r, 100000, 1), Exception);
 }
 
+// The cell of a unit value among n equal intervals.
+size_t Cell(double u, size_t n) { return static_cast<size_t>(u * static_cast<double>(n)); }
+
+TEST(Designs, ScrambledSobolKeepsTheNetBalanceAndSeedsAreIndependent) {
+  const size_t dims = 6;
+  const long n = 256;
+  const auto a = ScrambledSobol(dims, n, 1);
+  const auto b = ScrambledSobol(dims, n, 2);
+  ASSERT_EQ(a.size(), static_cast<size_t>(n));
+  for (const auto* points : {&a, &b})
+    for (size_t i = 0; i < dims; ++i) {
+      // One point in each 1/n interval of every coordinate.
+      std::set<size_t> cells;
+      for (const auto& p : *points) {
+        ASSERT_GE(p[i], 0.0);
+        ASSERT_LT(p[i], 1.0);
+        cells.insert(Cell(p[i], n));
+      }
+      EXPECT_EQ(cells.size(), static_cast<size_t>(n)) << "dimension " << i;
+    }
+  // The first two coordinates of the Sobol' sequence form a (0,8,2)-net: one
+  // point in each of the 16 x 16 squares, and in each 4 x 64 box. Only a
+  // nested scramble keeps this.
+  for (const auto& [rows, cols] : {std::pair<size_t, size_t>{16, 16}, {4, 64}, {64, 4}}) {
+    std::set<std::pair<size_t, size_t>> boxes;
+    for (const auto& p : a) boxes.insert({Cell(p[0], rows), Cell(p[1], cols)});
+    EXPECT_EQ(boxes.size(), static_cast<size_t>(n)) << rows << " x " << cols;
+  }
+  std::set<std::vector<double>> rows(a.begin(), a.end());
+  for (const auto& p : b) EXPECT_EQ(rows.count(p), 0u);
+
+  // Whole designs: seeds and replicates share no row, each replicate is balanced.
+  const auto r = TwoRanges();
+  const Design one = MakeDesign(Method::Sobol, r, 64, 1);
+  const Design two = MakeDesign(Method::Sobol, r, 64, 2);
+  const Design reps = MakeDesign(Method::Sobol, r, 64, 1, 3);
+  ASSERT_EQ(reps.values.size(), 3u * 64 * 4);
+  EXPECT_EQ(std::vector<std::vector<double>>(reps.values.begin(), reps.values.begin() + 256), one.values);
+  std::set<std::vector<double>> seen(one.values.begin(), one.values.end());
+  for (const auto& row : two.values) EXPECT_EQ(seen.count(row), 0u);
+  for (size_t rep = 0; rep < 3; ++rep)
+    for (size_t i = 0; i < 2; ++i)
+      for (size_t which = 0; which < 2; ++which) {  // the A and the B rows
+        std::set<size_t> cells;
+        for (size_t blk = 0; blk < 64; ++blk) cells.insert(Cell(Unit(r[i], reps.values[(rep * 64 + blk) * 4 + which][i]), 64));
+        EXPECT_EQ(cells.size(), 64u) << "replicate " << rep << " parameter " << i << (which ? " B" : " A");
+      }
+  std::set<std::vector<double>> first(reps.values.begin(), reps.values.begin() + 256);
+  for (size_t j = 256; j < reps.values.size(); ++j) EXPECT_EQ(first.count(reps.values[j]), 0u) << j;
+  EXPECT_THROW(MakeDesign(Method::Lhs, r, 10, 1, 2), Exception);
+}
+
 TEST(Designs, ReadBackNumberForNumberAndRefuseBadRows) {
   testing::TempFolder dir;
   const Design d = MakeDesign(Method::Lhs, TwoRanges(), 20, 5);
@@ -142,6 +194,124 @@ TEST(Designs, ReadBackNumberForNumberAndRefuseBadRows) {
   EXPECT_THROW(ReadDesign(dir.file("bad.csv")), Exception);
   testing::WriteText(dir.file("bad.csv"), "run,r,K\n1,0.2\n");
   EXPECT_THROW(ReadDesign(dir.file("bad.csv")), Exception);
+}
+
+TEST(Designs, TheRecordBesideTheTableSaysHowItWasMade) {
+  testing::TempFolder dir;
+  const Design d = MakeDesign(Method::Sobol, TwoRanges(), 8, 42, 2);
+  WriteDesign(dir.file("d.csv"), d);
+  // The table is a plain CSV file, its header first; the record is a CSV of its own.
+  EXPECT_EQ(testing::ReadText(dir.file("d.csv")).substr(0, 12), "run,r,K\n1,0.");
+  EXPECT_EQ(testing::ReadText(dir.file("d.csv.meta")).substr(0, 53), "key,value\nmethod,sobol\nn,8\nseed,42\nreplicates,2\nruns,");
+  const Design back = ReadDesign(dir.file("d.csv"));
+  EXPECT_TRUE(back.record.known);
+  EXPECT_EQ(back.record.method, Method::Sobol);
+  EXPECT_EQ(back.record.n, 8);
+  EXPECT_EQ(back.record.seed, 42u);
+  EXPECT_EQ(back.record.replicates, 2);
+  EXPECT_EQ(back.warning, "");
+
+  // A grid records no seed; a table without a record reads as before, silently.
+  WriteDesign(dir.file("g.csv"), MakeDesign(Method::Grid, TwoRanges(), 3, 9));
+  EXPECT_EQ(testing::ReadText(dir.file("g.csv.meta")).find("seed"), std::string::npos);
+  testing::WriteText(dir.file("old.csv"), "run,r,K\n1,0.2,20\n");
+  EXPECT_FALSE(ReadDesign(dir.file("old.csv")).record.known);
+  EXPECT_EQ(ReadDesign(dir.file("old.csv")).warning, "");
+
+  // A table changed after it was made loses its record, with a warning.
+  testing::WriteText(dir.file("d.csv"), testing::ReadText(dir.file("d.csv")) + "1000,0.3,30\n");
+  const Design changed = ReadDesign(dir.file("d.csv"));
+  EXPECT_FALSE(changed.record.known);
+  EXPECT_NE(changed.warning.find("its record is ignored"), std::string::npos);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"method,sobol\n", "line 1: expected the header key,value"},
+      {"key,value\nmethod,halton\n", "line 2: method 'halton' is none of"},
+      {"key,value\nmethod,sobol\nseed,-3\n", "line 3: seed '-3' is not a whole number"},
+      {"key,value\nmethod,sobol\nreplicates,0\n", "line 3: replicates must be at least 1"},
+      {"key,value\nn,4\n", "no method"},
+  };
+  testing::WriteText(dir.file("old.csv"), "run,r,K\n1,0.2,20\n");
+  for (const auto& [text, message] : bad) {
+    SCOPED_TRACE(text);
+    testing::WriteText(dir.file("old.csv.meta"), text);
+    try {
+      ReadDesign(dir.file("old.csv"));
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(dir.file("old.csv.meta")), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A summary as a batch writes it, of y = f(x) for every design row.
+void WriteSummary(const std::string& file, const Design& d, const std::function<double(const std::vector<double>&)>& f) {
+  std::string text = "run";
+  for (const std::string& p : d.parameters) text += "," + p;
+  text += ",status,message,y\n";
+  for (size_t i = 0; i < d.values.size(); ++i) {
+    text += std::to_string(d.runs[i]);
+    for (double v : d.values[i]) text += "," + NumberText(v);
+    text += ",ok,," + NumberText(f(d.values[i])) + "\n";
+  }
+  testing::WriteText(file, text);
+}
+
+TEST(Indices, AnalysisRefusesADesignOfAnotherMethodOrASummaryOfAnotherDesign) {
+  testing::TempFolder dir;
+  const auto r = TwoRanges();
+  auto f = [](const std::vector<double>& x) { return x[0] * std::log(x[1]); };
+  const Design sobol = MakeDesign(Method::Sobol, r, 16, 1);
+  const Design lhs = MakeDesign(Method::Lhs, r, 64, 1);  // 64 runs: a multiple of k+2
+  WriteDesign(dir.file("sobol.csv"), sobol);
+  WriteDesign(dir.file("lhs.csv"), lhs);
+  WriteSummary(dir.file("sobol-summary.csv"), sobol, f);
+  WriteSummary(dir.file("lhs-summary.csv"), lhs, f);
+  WriteDesign(dir.file("sobol2.csv"), MakeDesign(Method::Sobol, r, 16, 2));
+
+  enum class Analysis { Sobol, Morris };
+  struct Case {
+    const char* design;
+    const char* summary;
+    bool dropRecord;
+    Analysis analysis;
+    const char* refusal;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"sobol.csv", "sobol-summary.csv", false, Analysis::Sobol, ""},
+      // A table without its record (an older version's) passes on its layout.
+      {"sobol.csv", "sobol-summary.csv", true, Analysis::Sobol, ""},
+      {"lhs.csv", "lhs-summary.csv", false, Analysis::Sobol, "was made with --method lhs: a Sobol' analysis needs"},
+      {"lhs.csv", "lhs-summary.csv", true, Analysis::Sobol, "has no record of how it was made"},
+      {"sobol.csv", "sobol-summary.csv", false, Analysis::Morris, "was made with --method sobol: a Morris analysis"},
+      {"sobol2.csv", "sobol-summary.csv", false, Analysis::Sobol, "line 2: run 1: r is "},
+      {"lhs.csv", "sobol-summary.csv", false, Analysis::Sobol, "line 2: run 1: r is "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.design) + " " + c.summary + (c.dropRecord ? " without record" : ""));
+    std::string design = dir.file(c.design);
+    if (c.dropRecord) {
+      design = dir.file(std::string("bare-") + c.design);
+      testing::WriteText(design, testing::ReadText(dir.file(c.design)));
+    }
+    try {
+      const Design d = ReadDesign(design);
+      const Outputs o = ReadOutputs(dir.file(c.summary), d);
+      if (c.analysis == Analysis::Sobol) SobolIndices(d, o, 20);
+      else MorrisIndices(d, o);
+      EXPECT_STREQ(c.refusal, "");
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      EXPECT_STRNE(c.refusal, "") << e.what();
+    }
+  }
+  // The message of a summary of another design names the design file too.
+  try {
+    ReadOutputs(dir.file("sobol-summary.csv"), ReadDesign(dir.file("sobol2.csv")));
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("in the design " + dir.file("sobol2.csv")), std::string::npos) << e.what();
+  }
 }
 
 // A batch over the test model; a negative growth rate makes the run fail.
@@ -514,6 +684,61 @@ TEST_F(BatchTest, SlicesGatherIntoTheSummaryOfTheWholeBatch) {
   EXPECT_EQ(testing::ReadText(g.summary), testing::ReadText(SummaryPath(whole.outdir, -1, 1)));
 }
 
+TEST_F(BatchTest, GatherNamesTheJobArrayOnlyWhenThereIsOne) {
+  for (int t : {0, 1, 3}) {
+    BatchSettings part = Settings("parts");
+    part.task = t;
+    part.tasks = 4;
+    RunBatch(design, part);
+  }
+  const ProgramInfo p = testing::TestProgram();
+  struct Case {
+    bool script;
+    const char* shown;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {false, "--task 2 --tasks 4 --resume\n", "sbatch"},
+      {true, "sbatch --array=2 ", "--task 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (c.script) testing::WriteText(dir.file("parts/batch.sbatch"), "#!/bin/sh\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"gather", dir.file("parts")}, p, out, err), 1);
+    EXPECT_NE(out.str().find(c.shown), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(c.absent), std::string::npos) << out.str();
+  }
+}
+
+TEST_F(BatchTest, DesignReportsTheSeedOnlyOfARandomDesign) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  const ProgramInfo p = testing::TestProgram();
+  struct Case {
+    std::vector<std::string> extra;
+    int status;
+    const char* shown;  // in the output, or for a usage error nothing
+    bool seedShown;
+  };
+  const Case cases[] = {
+      {{"--method", "grid", "--n", "3", "--seed", "5"}, 0, "Wrote 9 runs", false},
+      {{"--method", "sobol", "--n", "8", "--seed", "5", "--replicates", "2"}, 0, "(seed 5, 2 replicates)", true},
+      {{"--method", "lhs", "--n", "8", "--seed", "5"}, 0, "(seed 5)", true},
+      {{"--method", "lhs", "--n", "8", "--replicates", "2"}, 2, "", false},
+      {{"--method", "sobol", "--n", "8", "--replicates", "0"}, 2, "", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"design", "--ranges", dir.file("ranges.csv"), "--out", dir.file("d.csv")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    SCOPED_TRACE(c.extra[1]);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(args, p, out, err), c.status) << err.str();
+    EXPECT_NE(out.str().find(c.shown), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("seed") != std::string::npos || err.str().find("seed") != std::string::npos, c.seedShown)
+        << out.str() << err.str();
+  }
+}
+
 TEST_F(BatchTest, TheCommandLineMakesADesignAndABatchOfIt) {
   testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
   std::ostringstream out, err;
@@ -724,6 +949,88 @@ TEST_F(BatchTest, ADesignNamingOneParameterTwiceIsRefusedBeforeAnyRun) {
             1);
   EXPECT_NE(err.str().find("are one parameter (r), named twice"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(dir.file("t/summary.csv")));
+TEST(Bands, QuantilesPerColumnAndTimeWithFailedRunsLeftOut) {
+  testing::TempFolder dir;
+  // Times out of order, a column without a time, a failed row with no values.
+  testing::WriteText(dir.file("s.csv"),
+                     "run,r,seed,status,message,P@10,P@0,S@0,total\n"
+                     "1,0.1,5,ok,,30,4,5,1\n"
+                     "2,0.2,5,ok,,10,1,5,1\n"
+                     "3,0.3,5,failed,step too small,,,,\n"
+                     "4,0.4,5,ok,,50,2,5,1\n"
+                     "5,0.5,5,ok,,20,5,5,1\n"
+                     "6,0.6,5,ok,,40,3,5,1\n");
+  const Bands b = PredictionBands(dir.file("s.csv"));
+  EXPECT_EQ(b.runs, 5);
+  EXPECT_EQ(b.failed, 1);
+  ASSERT_EQ(b.bands.size(), 2u);
+  const Band& p = b.bands[0];
+  EXPECT_EQ(p.column, "P");
+  EXPECT_EQ(p.times, (std::vector<double>{0, 10}));
+  EXPECT_EQ(p.median, (std::vector<double>{3, 30}));
+  // Linear between order statistics: 2.5 % of 1..5 lies at 1 + 0.025 * 4.
+  const std::vector<std::vector<double>> q = {{1.1, 11}, {2, 20}, {4, 40}, {4.9, 49}};
+  ASSERT_EQ(p.q.size(), q.size());
+  for (size_t j = 0; j < q.size(); ++j)
+    for (size_t t = 0; t < 2; ++t) EXPECT_NEAR(p.q[j][t], q[j][t], 1e-12) << j << " " << t;
+  EXPECT_EQ(b.bands[1].column, "S");
+  EXPECT_EQ(b.bands[1].median, std::vector<double>{5});
+  EXPECT_EQ(BandsText(b).substr(0, 91),
+            "column,time,runs,median,q2.5,q25,q75,q97.5\nP,0,5,3,1.1,2,4,4.9\nP,10,5,30,11,20,40,49\nS,0,5,");
+
+  // Quantiles given out of order come back sorted; 50 % is the median.
+  const Bands mid = PredictionBands(dir.file("s.csv"), {90, 50, 10});
+  EXPECT_EQ(mid.percents, (std::vector<double>{10, 50, 90}));
+  EXPECT_EQ(mid.bands[0].q[1], mid.bands[0].median);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"run,status,message,P\n1,ok,,3\n", "no output column has a time"},
+      {"run,status,message,P@1\n1,ok,,x\n", "line 2: P@1: 'x' is not a finite number"},
+      {"run,status,message,P@1\n1,ok\n", "line 2: expected 4 fields, found 2"},
+      {"time,P@1\n", "line 1: expected the header run"},
+  };
+  for (const auto& [text, message] : bad) {
+    SCOPED_TRACE(text);
+    testing::WriteText(dir.file("bad.csv"), text);
+    try {
+      PredictionBands(dir.file("bad.csv"));
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(dir.file("bad.csv")), std::string::npos) << e.what();
+    }
+  }
+  for (double percent : {0.0, 100.0, -5.0, double(NAN)}) EXPECT_THROW(PredictionBands(dir.file("s.csv"), {percent}), Exception);
+}
+
+TEST_F(BatchTest, BandsOfABatchFromTheCommandLine) {
+  const BatchResult r = RunBatch(design, Settings("out"));
+  std::ostringstream out, err;
+  const ProgramInfo p = testing::TestProgram();
+  ASSERT_EQ(RunCommandLine({"analyse", "--method", "bands", r.summary, "--quantiles", "5,95", "--out",
+                            dir.file("bands.csv")},
+                           p, out, err),
+            0)
+      << err.str();
+  EXPECT_NE(out.str().find("Bands of 2 columns over 8 runs (1 failed runs left out)"), std::string::npos) << out.str();
+  CsvReader in(dir.file("bands.csv"));
+  std::vector<std::string> f;
+  ASSERT_TRUE(in.Next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"column", "time", "runs", "median", "q5", "q95"}));
+  ASSERT_TRUE(in.Next(f));
+  EXPECT_EQ(f[0] + "@" + f[1], "P@10");
+  const std::vector<std::vector<std::string>> bad = {
+      {"analyse", "--method", "bands", r.summary, "--quantiles", "0,50"},
+      {"analyse", "--method", "bands", r.summary, "--quantiles", "50,100"},
+      {"analyse", "--method", "bands", r.summary, "--quantiles", "half"},
+      {"analyse", "--method", "bands", dir.file("d.csv"), r.summary},
+      {"analyse", "--method", "morris", dir.file("d.csv"), r.summary, "--quantiles", "50"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args[3] + " " + args.back());
+    err.str("");
+    EXPECT_EQ(RunCommandLine(args, p, out, err), 2);
+  }
 }
 
 TEST(SlurmScript, OptionsAndArgumentsCannotRunOtherCommands) {
@@ -862,6 +1169,55 @@ TEST(Indices, MorrisAndSobolFindTheKnownSensitivities) {
   EXPECT_LE(s[0].firstLow, s[0].first);
   EXPECT_GE(s[0].firstHigh, s[0].first);
   EXPECT_THROW(SobolIndices(morris, outputs(morris)), Exception);
+}
+
+TEST(Indices, IshigamiIndicesAndIntervalsFromScrambledReplicates) {
+  // f = sin x1 + a sin^2 x2 + b x3^4 sin x1 on [-pi, pi]^3, with known indices.
+  const double a = 7, b = 0.1, pi = std::acos(-1.0);
+  std::vector<Range> r;
+  for (const char* n : {"x1", "x2", "x3"}) r.push_back(Range{n, 1, -pi, pi, false});
+  auto outputs = [&](const Design& d) {
+    Outputs o;
+    o.columns = {"y"};
+    for (size_t i = 0; i < d.values.size(); ++i) {
+      const auto& x = d.values[i];
+      o.byRun[d.runs[i]] = {std::sin(x[0]) + a * std::pow(std::sin(x[1]), 2) + b * std::pow(x[2], 4) * std::sin(x[0])};
+    }
+    return o;
+  };
+  const double v1 = 0.5 * std::pow(1 + b * std::pow(pi, 4) / 5, 2), v2 = a * a / 8;
+  const double v13 = b * b * std::pow(pi, 8) * 8 / 225, v = v1 + v2 + v13;
+  const double first[] = {v1 / v, v2 / v, 0}, total[] = {(v1 + v13) / v, v2 / v, v13 / v};
+
+  const Design one = MakeDesign(Method::Sobol, r, 8192, 3);
+  const auto s = SobolIndices(one, outputs(one), 100);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s[i].first, first[i], 0.01) << r[i].parameter;
+    EXPECT_NEAR(s[i].total, total[i], 0.01) << r[i].parameter;
+    EXPECT_FALSE(s[i].fromReplicates);
+  }
+
+  // Eight replicates of 1024: the true values lie within the intervals' reach
+  // (twice the half width: a 95 % interval may miss one of six) and the
+  // intervals are narrower than the bootstrap's over the same runs taken as
+  // one design.
+  Design reps = MakeDesign(Method::Sobol, r, 1024, 3, 8);
+  const auto x = SobolIndices(reps, outputs(reps), 200);
+  reps.record.known = false;  // read as one design of 8192 base samples
+  const auto boot = SobolIndices(reps, outputs(reps), 200);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(r[i].parameter);
+    EXPECT_TRUE(x[i].fromReplicates);
+    EXPECT_EQ(x[i].replicates, 8);
+    EXPECT_EQ(x[i].samples, 8192);
+    EXPECT_LE(std::fabs(x[i].first - first[i]), x[i].firstHigh - x[i].firstLow);
+    EXPECT_LE(std::fabs(x[i].total - total[i]), x[i].totalHigh - x[i].totalLow);
+    EXPECT_NEAR(x[i].first, first[i], 0.01);
+    EXPECT_NEAR(x[i].total, total[i], 0.01);
+    EXPECT_LT(x[i].totalHigh - x[i].totalLow, boot[i].totalHigh - boot[i].totalLow);
+  }
+  EXPECT_NE(IndicesText(x).find(",8192,8,replicates,saltelli2010_centred,jansen1999\n"), std::string::npos) << IndicesText(x);
+  EXPECT_NE(IndicesText(boot).find(",8192,1,bootstrap,"), std::string::npos);
 }
 
 }  // namespace
