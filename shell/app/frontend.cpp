@@ -246,7 +246,7 @@ void TFmShellMain::UpdateFmShellMain() {
     s_.drivers.ResetReader();
   } else {
     // The box may show the time the calibration works at (Calculate -> "&At Time").
-    EdPresentTime->setText(s_.variant.face == WindowFace::Species
+    EdPresentTime->setText(s_.variant.presentTimeIsCalibrationTime
                                ? Q(TimeText(s_.times.PresentTime))
                                : QString("0"));
   }

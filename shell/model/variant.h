@@ -64,6 +64,20 @@ struct ShellVariant {
   bool topmostErrorWindow;
   // The parameter editor opens at the start time (else at the present time).
   bool parameterEditorAtStartTime;
+  // The parameter editor's tabs are drawn in each process's colour and wrap
+  // in rows of equal width (else the platform's plain tabs).
+  bool colouredParameterTabs;
+  // The state grid's compact look: values in scientific notation in narrow
+  // columns, and its own column titles.
+  bool compactStateGrid;
+  // Cancel in the state grid keeps the hold and reset clicks made in it.
+  bool stateCancelKeepsMarks;
+  // The driver editor's Close answers Cancel: only "Save File" counts as a change.
+  bool driverEditorCloseCancels;
+  // The reload dialog's note is worded in three lines.
+  bool reloadNoteInThreeLines;
+  // Before a run the present-time box shows the time the calibration works at.
+  bool presentTimeIsCalibrationTime;
 
   // ---- Output display. ----
   // Only rows on multiples of the display step are shown.

@@ -84,7 +84,7 @@ int TFmStates::ShowStates() {
   filling_ = true;
   const int n = s_.md.ModelDef.numstates;
   // Without special runs there is no reset column.
-  const bool older = s_.variant.face == WindowFace::Species;
+  const bool older = s_.variant.compactStateGrid;
   grid->showColumn(ColHold);
   if (s_.variant.specialRuns) grid->showColumn(ColReset);
   else grid->hideColumn(ColReset);
@@ -235,7 +235,7 @@ void TFmStates::BtnOKClick() {
 void TFmStates::BtnCancelClick() {
   // Undoes the check-box clicks, which took effect at once, unless this
   // program's Cancel keeps them.
-  if (s_.variant.face != WindowFace::Species) s_.md.stat = saved_;
+  if (!s_.variant.stateCancelKeepsMarks) s_.md.stat = saved_;
   ClearGrid();
   if (processMode_) Dismiss();
   else QDialog::reject();

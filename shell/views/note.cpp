@@ -128,7 +128,7 @@ void TFmNote::BtnCloseClick() {
   }
   // Where Close answers Cancel, only "&Save File" makes the main window clear
   // its marks.
-  if (s_.variant.face == WindowFace::Species) QDialog::reject();
+  if (s_.variant.driverEditorCloseCancels) QDialog::reject();
   else accept();
 }
 

@@ -47,7 +47,7 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   setObjectName("FmParameter");
   setWindowTitle("Parameters");
   // The plain page control: platform colours and no tab width.
-  if (s_.variant.face == WindowFace::Species) {
+  if (!s_.variant.colouredParameterTabs) {
     plainPageControl = new TMyPageControl(this);
     plainPageControl->setMultiLine(true);
   } else {

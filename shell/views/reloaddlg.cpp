@@ -23,7 +23,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
   auto* memo = new QPlainTextEdit;
   memo->setReadOnly(true);
   memo->setFrameShape(QFrame::NoFrame);
-  if (s_.variant.face == WindowFace::Species)
+  if (s_.variant.reloadNoteInThreeLines)
     memo->setPlainText(
         "Choose which items to reload from the parameter file.  \n"
         "Changes to parameters or state variables which \n"
