@@ -33,6 +33,7 @@ class TFmNote;
 class TFmTrouble;
 class TFmProgress;
 class TDataForm;
+class TFmExperiment;
 
 bool FileExists(const std::string& name);
 
@@ -81,6 +82,10 @@ class TFmShellMain : public QMainWindow {
   void MITableClick();
   void MIFromFileClick();
   virtual void MIAboutClick() = 0;
+  // Experiments -> "&New Experiment..." (the set-up, then the runs) and
+  // "&Open Experiment..." (a folder's design.csv or summary.csv).
+  void MINewExperimentClick();
+  void MIOpenExperimentClick();
   // The progress window's abort routine.
   void AbortRun();
 
@@ -102,6 +107,8 @@ class TFmShellMain : public QMainWindow {
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
+  QMenu* MIExperiments = nullptr;
+  QAction *MINewExperiment = nullptr, *MIOpenExperiment = nullptr;
 
   // The program's other windows.
   TDlgReload* DlgReload;
@@ -111,6 +118,7 @@ class TFmShellMain : public QMainWindow {
   TDataForm* FmDisplay;  // the output display
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
+  TFmExperiment* FmExperiment = nullptr;  // the experiment window opened last
 
  signals:
   void closed();
@@ -132,6 +140,8 @@ class TFmShellMain : public QMainWindow {
     const char* drivers;
   };
   void BuildFilesAndEditMenus(const FileMenuCaptions& captions);
+  // The Experiments menu.
+  void BuildExperimentsMenu();
   QAction* AddItem(QMenu* menu, const char* text, std::function<void()> handler);
   // The windows both faces have; `older` gives the error window its older look.
   void BuildWindows(bool older);
@@ -172,6 +182,9 @@ class TFmShellMain : public QMainWindow {
  private:
   // The window's end steps, on its thread, after the core's.
   void RunEnded(const RunResult& result);
+  // The experiment window to show an experiment in: the last one, unless its
+  // runs are under way.
+  TFmExperiment* ExperimentWindow();
 
   bool running_ = false;
   bool inBoxLeave_ = false;

@@ -88,6 +88,8 @@ void TFmNuvMain::BuildMenu() {
   MIAutoChart->setToolTip(hint);
   out->setToolTipsVisible(true);
 
+  BuildExperimentsMenu();
+
   QMenu* help = mb->addMenu("&Help");
   MIAbout = AddItem(help, "&About", [this] { MIAboutClick(); });
 }
