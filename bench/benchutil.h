@@ -15,6 +15,7 @@
 
 #include "rowsink.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "session.h"
 
 namespace nuv::bench {
@@ -127,7 +128,7 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
     TRunOptions& o = s.options.current;
     const bool endOnly = o.OutEndOfRunOnly;
     o.OutEndOfRunOnly = false;
-    MakeRun(s, nullptr, 1, {&days});
+    MakeFileRun(s, nullptr, 1, {&days});
     o.OutEndOfRunOnly = endOnly;
   }
   double runSeconds = 0, bareSeconds = 0;
@@ -137,7 +138,7 @@ inline void TimeRunsWithModelShare(benchmark::State& state, Session& s, const st
     LoadExample(s, exampleDir);
     state.ResumeTiming();
     const double t0 = CpuSeconds();
-    const RunResult r = MakeRun(s, nullptr, 1);
+    const RunResult r = MakeFileRun(s, nullptr, 1);
     runSeconds += CpuSeconds() - t0;
     if (!r.ok) {
       state.SkipWithError(r.message.c_str());
@@ -170,7 +171,7 @@ inline void TimeDailyOverEndOnly(benchmark::State& state, Session& s, const std:
       state.ResumeTiming();
       const double c0 = CpuSeconds();
       const auto w0 = std::chrono::steady_clock::now();
-      const RunResult r = MakeRun(s, nullptr, 1);
+      const RunResult r = MakeFileRun(s, nullptr, 1);
       wall[endOnly] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
       cpu[endOnly] += CpuSeconds() - c0;
       if (!r.ok) {

@@ -17,6 +17,7 @@
 #include "numfmt.h"
 #include "outputfile.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "session.h"
 #include "testmodel.h"
 
@@ -52,7 +53,7 @@ void BM_RunOverhead(benchmark::State& state) {
     nuv::testing::SetTestValues(s.md);
     const double t0 = nuv::bench::CpuSeconds();
     const auto w0 = std::chrono::steady_clock::now();
-    const nuv::RunResult r = nuv::MakeRun(s, nullptr, 1);
+    const nuv::RunResult r = nuv::MakeFileRun(s, nullptr, 1);
     runSeconds += nuv::bench::CpuSeconds() - t0;
     runElapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     if (!r.ok) state.SkipWithError(r.message.c_str());

@@ -42,6 +42,7 @@ class WideModel : public nuv::Model {
   }
   void Derivs(nuv::DerivCall&) override {}
   nuv::Capacities capacities() const override { return {150, 75, 500, 500}; }
+  std::unique_ptr<nuv::Model> Clone() const override { return std::make_unique<WideModel>(*this); }
 };
 
 double Seconds(std::chrono::steady_clock::time_point a) {

@@ -77,6 +77,7 @@ inline constexpr Capacities kNuv2005dCapacities{100, 50, 300, 300};
 class Nuv2005dModel : public Model {
  public:
   Capacities capacities() const override { return kNuv2005dCapacities; }
+  std::unique_ptr<Model> Clone() const override { return std::make_unique<Nuv2005dModel>(*this); }
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
 };

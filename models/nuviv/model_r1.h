@@ -11,6 +11,7 @@ namespace nuv::nuviv::r1 {
 class NuvivModel : public RevisionModel {
  public:
   NuvivModel();
+  std::unique_ptr<Model> Clone() const override { return std::make_unique<NuvivModel>(*this); }
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
 };

@@ -114,6 +114,7 @@ class SpeciesModel : public Model {
  public:
   SpeciesModel();
   Capacities capacities() const override { return kSpeciesCapacities; }
+  std::unique_ptr<Model> Clone() const override { return std::make_unique<SpeciesModel>(*this); }
 
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;

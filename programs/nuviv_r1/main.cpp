@@ -1,5 +1,5 @@
 #include "models/nuviv/nuviv.h"
-#include "shell/engine/shellmain.h"
+#include "shell/cli/shellmain.h"
 
 int main(int argc, char** argv) {
   const nuv::ProgramInfo program{"nuviv_r1", NUV_VERSION, nuv::NewestVariant(), [] { return nuv::MakeNuvivR1Model(); }};

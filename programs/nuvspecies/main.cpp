@@ -1,5 +1,5 @@
 #include "models/nuvspecies/equations.h"
-#include "shell/engine/shellmain.h"
+#include "shell/cli/shellmain.h"
 
 int main(int argc, char** argv) {
   nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SpeciesVariant(), [] { return nuv::MakeSpeciesModel(); }};

@@ -25,6 +25,7 @@
 #include "recentfiles.h"
 #include "reloaddlg.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "runthread.h"
 #include "screenfit.h"
 #include "stepchecks.h"
@@ -617,10 +618,10 @@ void TFmShellMain::BtnRunClick() {
       // The core's own messages are shown by this thread while the run waits.
       WindowThreadDialogs dialogs(d_);
       s_.dialogs = &dialogs;
-      RunOnWorkerThread([&] { result = MakeRun(s_, &reporter, seed); });
+      RunOnWorkerThread([&] { result = MakeFileRun(s_, &reporter, seed); });
       s_.dialogs = &d_;
     } else {
-      result = MakeRun(s_, &reporter, seed);
+      result = MakeFileRun(s_, &reporter, seed);
     }
   } catch (const std::exception& e) {
     s_.dialogs = &d_;

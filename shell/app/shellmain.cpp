@@ -42,8 +42,7 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (IsCommandLine(args)) {
     // Plots of the command line are drawn with the windows' chart library.
-    InstallPlotWriter();
-    return RunCommandLine(args, program, std::cout, std::cerr);
+    return RunCommandLine(args, program, std::cout, std::cerr, WritePlotFile);
   }
 
   QApplication app(argc, argv);

@@ -24,19 +24,6 @@ double FoldedTime(double runTime, const TRunOptions& o) {
   return runTime - std::trunc(CheckedDivide(runTime, P)) * P;
 }
 
-// The output file as a row sink, written on a thread of its own beside the run.
-class OutputFileSink : public RowSink {
- public:
-  OutputFileSink(const std::string& fileName, const OutputForm& form) : fileName_(fileName), out_(form) {}
-  void Header(const ModelData& md, bool append) override { out_.Open(fileName_, md, append); }
-  void Row(double time, const ModelData& md) override { out_.WriteRow(time, md); }
-  void Close() override { out_.Close(); }
-
- private:
-  std::string fileName_;
-  BackgroundOutputWriter out_;
-};
-
 // The parts both run loops share: the integrator over the wrapper, and the
 // state vector it works on.
 class IntegratingLoop : public StepLoop {
@@ -216,14 +203,12 @@ void RunLoopSteps(RunState& r, IntegratingLoop& loop, const std::vector<StepObse
   evaluations = loop.wrapper().evaluations();
 }
 
-// Checks the output target (not an input file, appendable, not being written
-// by another run, room for the rows) and opens every sink.
-void OpenSinks(RunState& r, bool append, OutputLock& lock) {
-  GuardRunOutput(r.s, lock);
+// Opens every sink (the output file's checks its target first).
+void OpenSinks(RunState& r, bool append) {
   for (RowSink* sink : r.sinks) sink->Header(r.s.md, append);
 }
 
-void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
+void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   Session& s = r.s;
   ModelData& md = s.md;
   const TRunOptions& o = s.options.current;
@@ -241,7 +226,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& loc
   s.Evaluate(t.RunTime, r.driverTime, false);
 
   // The run can start: only now is the output file opened (and an old one replaced).
-  OpenSinks(r, o.AppendOutput, lock);
+  OpenSinks(r, o.AppendOutput);
   if (!o.AppendOutput && !o.OutEndOfRunOnly && o.OutputOffset == s.options.defaults.OutputOffset)
     r.WriteRow(t.StartTime - 1);
 
@@ -253,7 +238,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& loc
   RunLoopSteps(r, loop, {&output, &reset, &steady, &progress}, evaluations);
 }
 
-void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lock) {
+void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   Session& s = r.s;
   ModelData& md = s.md;
   RunTimes& t = s.times;
@@ -264,7 +249,7 @@ void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations, OutputLock& lo
   t.RunTime = t.StartTime;
   s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, t.RunTime);
   s.Evaluate(t.RunTime, t.RunTime, false);
-  OpenSinks(r, false, lock);
+  OpenSinks(r, false);
   r.WriteRow(t.StartTime);
   s.model->StartRun(seed);
 
@@ -285,17 +270,14 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
   RunReporter none;
   RunResult result;
   RunState r(s, reporter ? *reporter : none, result);
-  OutputFileSink file(s.outFileName, s.outputForm);
-  r.sinks.push_back(&file);
-  r.sinks.insert(r.sinks.end(), sinks.begin(), sinks.end());
-  OutputLock lock;  // held until the end steps have closed the output
+  r.sinks = sinks;
   std::string failure;
   try {
     r.reporter.RunStarting(s);
     if (s.variant.runLoop == RunLoop::Simple)
-      SpeciesRun(r, seed, result.evaluations, lock);
+      SpeciesRun(r, seed, result.evaluations);
     else
-      NewestRun(r, seed, result.evaluations, lock);
+      NewestRun(r, seed, result.evaluations);
   } catch (const EStepSizeTooSmall& e) {
     failure = StepSizeMessage(s, e);
   } catch (const EMathError& e) {
@@ -317,7 +299,6 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
       if (failure.empty()) failure = e.what();
     }
   }
-  lock.Release();
   s.OutputAvailable = true;
   if (s.variant.specialRuns) RestoreResetStates(s);
 

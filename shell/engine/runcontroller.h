@@ -16,9 +16,10 @@
 namespace nuv {
 
 // Makes one run on the session. Never throws: a failure ends the run through the
-// end steps and comes back in the result (and to RunEnded). The rows go to the
-// output file and then to each of `sinks`. A run touches no state outside its
-// session: runs on separate sessions may go in parallel threads.
+// end steps and comes back in the result (and to RunEnded). The rows go to each
+// of `sinks`, in order, and nowhere else: a caller that wants the output file
+// passes an OutputFileSink (sinks.h; MakeFileRun does). A run touches no state
+// outside its session: runs on separate sessions may go in parallel threads.
 RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed,
                   const std::vector<RowSink*>& sinks = {});
 

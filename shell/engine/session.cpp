@@ -20,17 +20,34 @@ OutputForm OutputFormOf(const ShellVariant& v) {
   return f;
 }
 
-Session::Session(const ProgramInfo& p)
-    : program(p),
-      variant(p.variant),
-      model(p.makeModel()),
-      md(model->capacities()),
-      SavedStates(md.caps.states),
-      drivers(DriverFormOf(p.variant), md.caps.drivers),
-      outputForm(OutputFormOf(p.variant)),
-      dialogs(&gSilent) {
+ModelState::ModelState(const ProgramInfo& p) : program(p), model(p.makeModel()), md(model->capacities()) {}
+
+ModelState::ModelState(const ModelState& o)
+    : program(o.program), model(o.model->Clone()), md(o.md), TotalResidual(o.TotalResidual) {}
+
+ModelState& ModelState::operator=(const ModelState& o) {
+  if (this != &o) {
+    program = o.program;
+    model = o.model->Clone();
+    md = o.md;
+    TotalResidual = o.TotalResidual;
+  }
+  return *this;
+}
+
+RunSetup::RunSetup(const ProgramInfo& p) : variant(p.variant), outputForm(OutputFormOf(p.variant)) {
   times.StartTime = variant.startTime;
   times.PresentTime = variant.startTime;
+}
+
+RunContext::RunContext(const ShellVariant& variant, const Capacities& caps)
+    : drivers(DriverFormOf(variant), caps.drivers), SavedStates(caps.states), dialogs(&gSilent) {}
+
+Session::Session(const ProgramInfo& p) : ModelState(p), RunSetup(p), RunContext(variant, md.caps) {}
+
+Session::Session(const ModelState& state, const RunSetup& setup)
+    : ModelState(state), RunSetup(setup), RunContext(variant, md.caps) {
+  drivers.FillRowsFrom(md.drive);
 }
 
 void Session::Define() {

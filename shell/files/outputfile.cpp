@@ -39,6 +39,32 @@ std::string OutputHeader(const ModelData& md, const OutputForm& form) {
   return out;
 }
 
+std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form) {
+  const TModelDef& d = md.ModelDef;
+  std::vector<OutputColumn> cols;
+  cols.reserve(static_cast<size_t>(OutputFieldCount(form, d)));
+  auto add = [&](const std::string& name, const std::string& symbol, const std::string& units) {
+    cols.push_back({std::string(textio::Trim(PadLeft(name, form.width, true))), symbol, name, units});
+  };
+  add("Time", "time", d.timeunit);
+  for (int k = 1; k <= d.numdrivers; ++k) add(md.drive[k].name, md.drive[k].symbol, md.drive[k].units);
+  for (int k = 1; k <= d.numstates; ++k) add(md.stat[k].name, md.stat[k].symbol, md.stat[k].units);
+  for (int k = FirstOutputProcess(form, d); k <= d.numprocesses; ++k)
+    add(md.proc[k].name, md.proc[k].symbol, md.proc[k].units);
+  return cols;
+}
+
+int FindOutputColumn(const std::vector<OutputColumn>& cols, const std::string& text) {
+  const std::string_view t = textio::Trim(text);
+  for (int pass = 0; pass < 3; ++pass)
+    for (int c = static_cast<int>(cols.size()) - 1; c >= 1; --c) {
+      const OutputColumn& col = cols[static_cast<size_t>(c)];
+      const std::string& key = pass == 0 ? col.name : pass == 1 ? col.fullName : col.symbol;
+      if (!key.empty() && textio::Trim(key) == t) return c;
+    }
+  return -1;
+}
+
 void OutputWriter::Open(const std::string& fileName, const ModelData& md, bool append) {
   Close();
   fileName_ = fileName;

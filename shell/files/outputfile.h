@@ -31,6 +31,20 @@ inline int OutputFieldCount(const OutputForm& f, const TModelDef& d) {
   return 1 + d.numdrivers + d.numstates + (d.numprocesses - FirstOutputProcess(f, d) + 1);
 }
 
+// One column of the output file: its header text (the name cut to the column
+// width), the quantity's symbol ("time" for the time), full name and units.
+struct OutputColumn {
+  std::string name;
+  std::string symbol;
+  std::string fullName;
+  std::string units;
+};
+// The columns in row order: time, drivers, states, written processes.
+std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form);
+// The column named `text` (its header text, its full name or its symbol,
+// tried in that order); -1 when none. The last match wins, as in the display.
+int FindOutputColumn(const std::vector<OutputColumn>& cols, const std::string& text);
+
 // The two header lines: names, then units, of time, drivers, states and processes.
 std::string OutputHeader(const ModelData& md, const OutputForm& form);
 

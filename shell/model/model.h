@@ -37,6 +37,11 @@ class Model {
   // The capacities of the program's tables, which the model's tables fit.
   virtual Capacities capacities() const = 0;
 
+  // An independent copy of the model, with every setting and all the working
+  // state it keeps between calls (a random generator's position included), for
+  // a run that must not share anything with this one.
+  virtual std::unique_ptr<Model> Clone() const = 0;
+
   // The definition routine: fills the identity record and the four tables
   // (names, units, symbols, counts, colour classes); values stay as they are.
   virtual void Define(ModelData& md) = 0;

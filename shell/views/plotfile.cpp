@@ -141,6 +141,4 @@ void WritePlotFile(const PlotFigure& figure, const std::string& file) {
   if (!ok || !QFileInfo(name).exists()) throw Exception("Cannot write the plot " + file);
 }
 
-void InstallPlotWriter() { SetPlotWriter(WritePlotFile); }
-
 }  // namespace nuv

@@ -15,6 +15,8 @@ inline constexpr Capacities kTestCapacities{150, 75, 500, 500};
 class TestModel : public Model {
  public:
   Capacities capacities() const override { return kTestCapacities; }
+  // The copy keeps the hook and the call counters.
+  std::unique_ptr<Model> Clone() const override { return std::make_unique<TestModel>(*this); }
   // 2 drivers (temp, input), 3 states (P, S, A), 4 model processes, 5 parameters.
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;

@@ -67,7 +67,7 @@ TDlgFit::TDlgFit(Session& s, Dialogs& d, QWidget* parent) : QDialog(parent), s_(
   grid->addWidget(RbDriverSeries, 0, 0, 1, 3);
   int row = 1;
   const ModelData& md = s_.md;
-  const auto cols = fit::OutputColumns(md, s_.outputForm);
+  const auto cols = OutputColumns(md, s_.outputForm);
   for (int k = 1; k <= md.ModelDef.numdrivers; ++k) {
     if (!IsObservedDriver(md.drive[k])) continue;
     auto* combo = new QComboBox(box);
@@ -256,7 +256,7 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     }
     make = fit::SnapshotOf(*base);
     free = fit::ResolveFree(base->md, req.free);
-    const auto cols = fit::OutputColumns(base->md, base->outputForm);
+    const auto cols = OutputColumns(base->md, base->outputForm);
     if (!req.csvFile.empty()) {
       obs = fit::ReadObservationCsv(req.csvFile, cols);
     } else {

@@ -12,6 +12,7 @@
 #include "equations.h"
 #include "outputfile.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "session.h"
 #include "tempfolder.h"
 
@@ -46,7 +47,7 @@ class Nuv2005dExampleRun : public ::testing::Test {
   RunResult Run(double start, double stop) {
     s->times.StartTime = start;
     s->times.StopTime = stop;
-    return MakeRun(*s, nullptr, 1);
+    return MakeFileRun(*s, nullptr, 1);
   }
 
   std::vector<Row> Rows() const {

@@ -7,6 +7,7 @@
 #include "fpcheck.h"
 #include "paramfile.h"
 #include "runcontroller.h"
+#include "sinks.h"
 
 namespace nuv {
 namespace {
@@ -19,7 +20,7 @@ struct RunTest : testing::SessionFixture {
     Make();
     WriteDailyDrivers(400);
   }
-  RunResult Run(RunReporter* obs = nullptr) { return MakeRun(*s, obs, 1); }
+  RunResult Run(RunReporter* obs = nullptr) { return MakeFileRun(*s, obs, 1); }
   TRunOptions& opt() { return s->options.current; }
 };
 
@@ -344,7 +345,7 @@ struct SpeciesRunTest : testing::SessionFixture {
 };
 
 TEST_F(SpeciesRunTest, WholeStepsEndNormallyAfterTheLastRow) {
-  const RunResult r = MakeRun(*s, nullptr, 1);
+  const RunResult r = MakeFileRun(*s, nullptr, 1);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
   EXPECT_EQ(model->discreteCalls, 3);

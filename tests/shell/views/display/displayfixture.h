@@ -47,6 +47,7 @@ class NamedModel : public Model {
  public:
   explicit NamedModel(Layout l) : l_(std::move(l)) {}
   Capacities capacities() const override { return {150, 75, 500, 500}; }
+  std::unique_ptr<Model> Clone() const override { return std::make_unique<NamedModel>(*this); }
   void Define(ModelData& md) override {
     auto& d = md.ModelDef;
     d.modelname = "Named model";

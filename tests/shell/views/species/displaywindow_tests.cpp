@@ -10,6 +10,7 @@
 #include "display.h"
 #include "equations.h"
 #include "runcontroller.h"
+#include "sinks.h"
 #include "scripteddialogs.h"
 #include "session.h"
 #include "tempfolder.h"
@@ -40,7 +41,7 @@ struct SpeciesDisplay : ::testing::Test {
     s.times.StartTime = 0;
     s.times.StopTime = 20;
     s.TimeStep() = 1;
-    const RunResult r = MakeRun(s, nullptr, 7);
+    const RunResult r = MakeFileRun(s, nullptr, 7);
     EXPECT_TRUE(r.ok) << r.message;
     form = std::make_unique<TDataForm>(s, dialogs);
     form->DisplayFile = s.outFileName;

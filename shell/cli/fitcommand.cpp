@@ -90,7 +90,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (SameFile(c.out, c.par)) throw UsageError{"--out must not be the parameter file being fitted (" + c.par + ")"};
     if (!c.plot.empty()) {
       if (!IsPlotFileName(c.plot)) throw UsageError{"--plot takes a .png, .svg or .pdf file"};
-      if (!HavePlotWriter()) throw UsageError{"--plot needs a build with windows"};
+      if (!c.plotWriter) throw UsageError{"--plot needs a build with windows"};
     }
     std::vector<FreeSpec> specs;
     for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
@@ -133,7 +133,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (settings.progress) err << "\n";
     WriteFittedParams(make, r, c.out);
     if (!c.report.empty()) WriteReport(c.report, r, obs);
-    if (!c.plot.empty()) WritePlot(MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
+    if (!c.plot.empty()) WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
     out << ResultText(r);
     if (!c.quiet) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

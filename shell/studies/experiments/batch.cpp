@@ -1,6 +1,5 @@
 #include "batch.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,8 @@
 
 #include "csv.h"
 #include "runcontroller.h"
+#include "sinks.h"
+#include "textio.h"
 
 namespace nuv::exp {
 
@@ -48,22 +49,6 @@ class StopObserver : public RunReporter {
   const std::function<bool()>& stop_;
 };
 
-// Output column names in the order of an output row.
-std::vector<std::string> OutputColumns(const Session& s) {
-  const TModelDef& d = s.md.ModelDef;
-  std::vector<std::string> names{"time"};
-  for (int k = 1; k <= d.numdrivers; ++k) names.push_back(s.md.drive[k].symbol);
-  for (int k = 1; k <= d.numstates; ++k) names.push_back(s.md.stat[k].symbol);
-  for (int k = FirstOutputProcess(s.outputForm, d); k <= d.numprocesses; ++k) names.push_back(s.md.proc[k].symbol);
-  return names;
-}
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  const size_t e = s.find_last_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
 // Positions of the chosen columns in an output row, and their names.
 struct Columns {
   std::vector<int> index;
@@ -71,13 +56,13 @@ struct Columns {
 };
 
 Columns ChooseColumns(const Session& s, const std::vector<std::string>& wanted) {
-  const std::vector<std::string> all = OutputColumns(s);
+  const std::vector<OutputColumn> all = OutputColumns(s.md, s.outputForm);
   Columns c;
   if (wanted.empty() || (wanted.size() == 1 && wanted[0] == "states")) {
     const int nd = s.md.ModelDef.numdrivers;
     for (int k = 1; k <= s.md.ModelDef.numstates; ++k) {
       c.index.push_back(nd + k);
-      c.names.push_back(Trimmed(all[static_cast<size_t>(nd + k)]));
+      c.names.emplace_back(textio::Trim(all[static_cast<size_t>(nd + k)].symbol));
     }
     return c;
   }
@@ -85,7 +70,7 @@ Columns ChooseColumns(const Session& s, const std::vector<std::string>& wanted) 
     // The last column of that symbol, as the symbol lookup finds it.
     int found = -1;
     for (size_t i = 0; i < all.size(); ++i)
-      if (Trimmed(all[i]) == w) found = static_cast<int>(i);
+      if (textio::Trim(all[i].symbol) == w) found = static_cast<int>(i);
     if (found < 0) throw Exception("--columns: the output has no column '" + w + "'");
     c.index.push_back(found);
     c.names.push_back(w);
@@ -99,55 +84,14 @@ struct Item {
   long replicate;
 };
 
-// Splits an output row into its blank-separated fields.
-void SplitBlanks(const std::string& line, std::vector<std::string>& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    const size_t b = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > b) out.push_back(line.substr(b, i - b));
-  }
-}
-
-// The chosen columns at the chosen times (or in the last row), as the output
-// file holds them. Exception when a time has no row.
-std::vector<std::string> Recorded(const std::string& outFile, const Columns& cols, const std::vector<double>& at) {
-  std::ifstream in(outFile);
-  if (!in) throw Exception("Cannot read the run's output " + outFile);
-  std::string line;
-  std::vector<std::string> fields, last;
-  std::vector<std::vector<std::string>> atTimes(at.size());
-  int lineNo = 0;
-  auto pick = [&](const std::vector<std::string>& f, std::vector<std::string>& into) {
-    into.clear();
-    for (int i : cols.index) {
-      if (static_cast<size_t>(i) >= f.size()) throw Exception("the output row at line " + std::to_string(lineNo) + " is short");
-      into.push_back(f[static_cast<size_t>(i)]);
-    }
-  };
-  while (std::getline(in, line)) {
-    if (++lineNo <= 2) continue;
-    SplitBlanks(line, fields);
-    if (fields.empty()) continue;
-    double t;
-    if (!ParseNumber(fields[0], t)) continue;
-    if (at.empty()) {
-      pick(fields, last);
-      continue;
-    }
-    for (size_t j = 0; j < at.size(); ++j)
-      if (std::fabs(t - at[j]) <= 1e-9 * std::max(1.0, std::fabs(at[j]))) pick(fields, atTimes[j]);
-  }
+// The chosen columns at the chosen times (or of the last row), as the output
+// file shows them. Exception when a time has no row.
+std::vector<std::string> Recorded(const ColumnsAtTimesSink& rows, const std::vector<double>& at) {
   std::vector<std::string> values;
-  if (at.empty()) {
-    if (last.empty()) throw Exception("the run wrote no output row");
-    return last;
-  }
-  for (size_t j = 0; j < at.size(); ++j) {
-    if (atTimes[j].empty()) throw Exception("the output has no row at time " + NumberText(at[j]));
-    values.insert(values.end(), atTimes[j].begin(), atTimes[j].end());
+  for (size_t j = 0; j < rows.times(); ++j) {
+    if (!rows.reached(j))
+      throw Exception(at.empty() ? "the run wrote no output row" : "the output has no row at time " + NumberText(at[j]));
+    for (size_t c = 0; c < rows.columns(); ++c) values.push_back(WrittenText(rows.values(j)[c]));
   }
   return values;
 }
@@ -285,9 +229,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   std::error_code ec;
   fs::create_directories(fs::path(s.outdir) / (s.task >= 0 ? "parts" : ""), ec);
   if (s.keepOutputs) fs::create_directories(fs::path(s.outdir) / "runs", ec);
-  const fs::path work = fs::path(s.outdir) / ".work";
-  fs::create_directories(work, ec);
-  if (ec || !fs::is_directory(work)) throw Exception("Cannot make the folders of " + s.outdir + ": " + ec.message());
+  if (ec || !fs::is_directory(s.outdir)) throw Exception("Cannot make the folders of " + s.outdir + ": " + ec.message());
   // The design beside the summary, for gather and for a later look.
   WriteDesign((fs::path(s.outdir) / "design.csv").string(), d);
   if (s.task >= 0)
@@ -309,25 +251,35 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
     }
   recorded.clear();
 
-  Columns cols;
-  {
-    Session probe(s.program);
-    if (s.beforeDefine) s.beforeDefine(probe);
-    probe.Define();
-    cols = ChooseColumns(probe, s.columns);
+  // The base of every run: the model defined, the parameter file read and the
+  // run set up once; each run starts from a copy. What would fail every run
+  // (a file that is no parameter file, a design parameter the model lacks)
+  // stops the batch before its first run.
+  Session base(s.program);
+  CollectingDialogs baseDialogs;
+  base.dialogs = &baseDialogs;
+  if (s.beforeDefine) s.beforeDefine(base);
+  base.Define();
+  const Columns cols = ChooseColumns(base, s.columns);
+  if (!base.ReadParams(s.par)) throw Exception(s.par + ": " + baseDialogs.text());
+  std::vector<int> designIndex;
+  for (const std::string& name : d.parameters) {
+    // The design names parameters as the ranges file did.
+    const int k = FindParameter(base.md, name);
+    if (k == 0) throw Exception("the model has no parameter '" + name + "'");
+    designIndex.push_back(k);
   }
+  base.parFileName = s.par;
+  base.drvFileName = s.drr;
+  if (s.configure) s.configure(base);
 
   std::mutex lock;
   std::atomic<size_t> nextItem{0};
   std::atomic<bool> stopped{false};
   long finished = 0;
   const auto started = std::chrono::steady_clock::now();
-  char host[64] = "host";
-  gethostname(host, sizeof host - 1);
-  const std::string workPrefix = (work / (std::string(host) + "-" + std::to_string(getpid()))).string();
 
-  auto worker = [&](int w) {
-    const std::string scratch = workPrefix + "-w" + std::to_string(w) + ".out";
+  auto worker = [&](int) {
     for (;;) {
       if (s.stopRequested && s.stopRequested()) stopped = true;
       if (stopped) break;
@@ -342,35 +294,24 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
       std::string status = "ok", message;
       std::vector<std::string> values;
       bool cancelled = false;
-      const std::string out = s.keepOutputs ? (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates)).string()
-                                            : scratch;
       try {
-        Session session(s.program);
+        Session session(base.state(), base.setup());
         CollectingDialogs dialogs;
         session.dialogs = &dialogs;
-        if (s.beforeDefine) s.beforeDefine(session);
-        session.Define();
-        if (!session.ReadParams(s.par)) throw Exception(dialogs.text());
-        for (size_t i = 0; i < d.parameters.size(); ++i) {
-          // The design names parameters as the ranges file did.
-          const int k = FindParameter(session.md, d.parameters[i]);
-          if (k == 0) throw Exception("the model has no parameter '" + d.parameters[i] + "'");
-          session.md.par[k].value = d.values[it.row][i];
-        }
-        session.parFileName = s.par;
-        session.drvFileName = s.drr;
-        session.outFileName = out;
-        if (s.configure) s.configure(session);
+        for (size_t i = 0; i < designIndex.size(); ++i) session.md.par[designIndex[i]].value = d.values[it.row][i];
+        if (s.keepOutputs)
+          session.outFileName = (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates)).string();
         StopObserver observer(s.stopRequested);
-        const RunResult r = MakeRun(session, &observer, seed);
+        ColumnsAtTimesSink rows(session.outputForm, cols.index, s.at);
+        const RunResult r = s.keepOutputs ? MakeFileRun(session, &observer, seed, {&rows})
+                                          : MakeRun(session, &observer, seed, {&rows});
         if (r.cancelled) cancelled = true;
         else if (!r.ok) throw Exception(r.message);
-        else values = Recorded(out, cols, s.at);
+        else values = Recorded(rows, s.at);
       } catch (const std::exception& e) {
         status = "failed";
         message = e.what();
       }
-      if (!s.keepOutputs) std::remove(scratch.c_str());
       std::string line;
       if (!cancelled) {
         row.push_back(status);
@@ -414,9 +355,6 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   writer.Flush();
   if (failure) std::rethrow_exception(failure);
   result.stopped = stopped && (result.ok + result.failed + result.skipped < result.total);
-  // The scratch folder goes with a local batch. The tasks of a job array share
-  // it and may start while another one ends, so they leave it; gather removes it.
-  if (s.task < 0) fs::remove(work, ec);
   return result;
 }
 

@@ -5,7 +5,7 @@
 #include "clicommon.h"
 #include "experiments/analyse.h"
 #include "experiments/csv.h"
-#include "plothook.h"
+#include "figure.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -48,7 +48,7 @@ struct AnalyseCommand {
     if (method != "morris" && method != "sobol") throw UsageError{"--method: '" + method + "' is neither morris nor sobol"};
     if (files.size() != 2) throw UsageError{"analyse needs a design file and a summary file"};
     if (!plot.empty() && !IsPlotFileName(plot)) throw UsageError{"--plot: '" + plot + "' is not a .png, .svg or .pdf file"};
-    if (!plot.empty() && !HavePlotWriter()) throw UsageError{"--plot is not available in this build (it has no windows)"};
+    if (!plot.empty() && !ctx.plot) throw UsageError{"--plot is not available in this build (it has no windows)"};
     try {
       const exp::Design d = exp::ReadDesign(files[0]);
       const exp::Outputs o = exp::ReadOutputs(files[1], d);
@@ -78,7 +78,7 @@ struct AnalyseCommand {
         ctx.out << "Wrote the indices of " << d.parameters.size() << " parameters for " << o.columns.size()
                 << " outputs to " << out << "\n";
       }
-      if (!plot.empty()) WritePlot(chart, plot);
+      if (!plot.empty()) WritePlot(ctx.plot, chart, plot);
     } catch (const std::exception& e) {
       ctx.err << e.what() << "\n";
       return 1;

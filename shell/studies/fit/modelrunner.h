@@ -19,9 +19,8 @@ namespace nuv::fit {
 // times and run options set. Called once per runner, possibly on several threads.
 using SessionFactory = std::function<std::unique_ptr<Session>()>;
 
-// A factory that copies what the session holds now (its parameter and state
-// tables, driver file, times, run options and species count); later changes to
-// the session do not reach the copies.
+// A factory of sessions made from a copy of what the session holds now (its
+// model state and run set-up); later changes to the session do not reach them.
 SessionFactory SnapshotOf(const Session& s);
 
 struct RunValues {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "figure.h"
 #include "variant.h"
 
 namespace CLI {
@@ -22,6 +23,8 @@ struct CliContext {
   const ProgramInfo& program;
   std::ostream& out;
   std::ostream& err;
+  // Draws the figures of --plot; empty in a build without windows.
+  PlotWriter plot;
 };
 
 // A mistake in the command line: exit status 2.

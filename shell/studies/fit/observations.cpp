@@ -42,30 +42,6 @@ void SortByTime(Observations& o) {
 
 }  // namespace
 
-std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form) {
-  const TModelDef& d = md.ModelDef;
-  std::vector<OutputColumn> cols;
-  auto add = [&](const std::string& name, const std::string& symbol) {
-    cols.push_back({Trim(PadLeft(name, form.width, true)), symbol, name});
-  };
-  add("Time", "");
-  for (int k = 1; k <= d.numdrivers; ++k) add(md.drive[k].name, md.drive[k].symbol);
-  for (int k = 1; k <= d.numstates; ++k) add(md.stat[k].name, md.stat[k].symbol);
-  for (int k = FirstOutputProcess(form, d); k <= d.numprocesses; ++k) add(md.proc[k].name, md.proc[k].symbol);
-  return cols;
-}
-
-int FindOutputColumn(const std::vector<OutputColumn>& cols, const std::string& text) {
-  const std::string t = Trim(text);
-  for (int pass = 0; pass < 3; ++pass)
-    for (int c = static_cast<int>(cols.size()) - 1; c >= 1; --c) {
-      const OutputColumn& col = cols[static_cast<size_t>(c)];
-      const std::string& key = pass == 0 ? col.name : pass == 1 ? col.fullName : col.symbol;
-      if (!key.empty() && Trim(key) == t) return c;
-    }
-  return -1;
-}
-
 Observations ReadObservationCsv(const std::string& fileName, const std::vector<OutputColumn>& cols) {
   std::ifstream in(fileName);
   if (!in) throw FitError("Cannot open observation file " + fileName);

@@ -42,6 +42,7 @@ struct FitCli {
     cmd.seed = args.seed.value_or(1);
     cmd.quiet = args.quiet;
     cmd.progress = IsTerminal(err);
+    cmd.plotWriter = ctx.plot;
     return fit::RunFitCommand(s, cmd, ctx.out, err);
   }
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit.h"
-#include "plothook.h"
+#include "figure.h"
 #include "session.h"
 
 namespace nuv::fit {
@@ -29,6 +29,7 @@ struct FitCommand {
   bool quiet = false;
   bool progress = false;                // a progress line on err
   std::string out, report, plot;
+  PlotWriter plotWriter;                // draws --plot; empty without windows
 };
 
 // Exit status: 0 fitted, 1 the fit failed (bad observations, every run failed,

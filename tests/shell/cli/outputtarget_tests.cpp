@@ -8,6 +8,7 @@
 #include "enginefixture.h"
 #include "outputguard.h"
 #include "runcontroller.h"
+#include "sinks.h"
 
 namespace nuv {
 namespace {
@@ -63,11 +64,11 @@ TEST_F(OutputTargetTest, RefusedTargetsKeepTheirFilesWhole) {
 TEST_F(OutputTargetTest, ASecondRunOnTheSameOutputIsRefused) {
   OutputLock first;  // as a run in another process holds it
   first.Acquire(s->outFileName, false);
-  const RunResult r = MakeRun(*s, nullptr, 1);
+  const RunResult r = MakeFileRun(*s, nullptr, 1);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("is being written by another run"), std::string::npos) << r.message;
   first.Release();
-  EXPECT_TRUE(MakeRun(*s, nullptr, 1).ok);
+  EXPECT_TRUE(MakeFileRun(*s, nullptr, 1).ok);
 }
 
 TEST_F(OutputTargetTest, ADriverFileShorterThanTheRunIsReportedOnce) {

@@ -1,7 +1,8 @@
-// Charts written to a picture file (PNG, SVG or PDF, chosen by the file's
-// extension) without a window. The description here has no windowing; the
-// windowed build installs the writer that draws it with the program's chart
-// library. Builds without windows have none, and say so.
+// Figures of the many-run results (indices, fits, bands), described without
+// any windowing, and written to a picture file (PNG, SVG or PDF, chosen by the
+// file's extension) by a writer its caller hands over: the windowed programs
+// pass the one that draws with their chart library; builds without windows
+// have none, and say so.
 #pragma once
 
 #include <functional>
@@ -30,11 +31,9 @@ struct PlotFigure {
 // Draws `figure` into `file`; throws Exception when it cannot.
 using PlotWriter = std::function<void(const PlotFigure& figure, const std::string& file)>;
 
-void SetPlotWriter(PlotWriter writer);
-bool HavePlotWriter();
-// Throws Exception when no writer is installed or the extension is not
-// .png, .svg or .pdf.
-void WritePlot(const PlotFigure& figure, const std::string& file);
+// Writes the figure with `writer`; throws Exception when there is no writer
+// or the extension is not .png, .svg or .pdf.
+void WritePlot(const PlotWriter& writer, const PlotFigure& figure, const std::string& file);
 // True for a .png, .svg or .pdf file name (any case).
 bool IsPlotFileName(const std::string& file);
 

@@ -6,6 +6,7 @@
 #include "clirunoptions.h"
 #include "numfmt.h"
 #include "runcontroller.h"
+#include "sinks.h"
 
 namespace nuv {
 
@@ -49,7 +50,7 @@ struct RunCommand {
 
     StopOnSignals stop;
     HeadlessObserver observer(err, !args.quiet && IsTerminal(err));
-    const RunResult r = MakeRun(s, &observer, args.seed.value_or(ClockSeed()));
+    const RunResult r = MakeFileRun(s, &observer, args.seed.value_or(ClockSeed()));
     if (s.drivers.RanPastEnd()) err << s.drivers.PastEndWarning() << "\n";
     if (!r.ok) {
       err << r.message << "\n";

@@ -96,7 +96,7 @@ bool IsCommandLine(const std::vector<std::string>& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& program,
-                   std::ostream& out, std::ostream& err) {
+                   std::ostream& out, std::ostream& err, PlotWriter plot) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     out << Usage(program);
     return args.empty() ? 2 : 0;
@@ -113,7 +113,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     return 2;
   }
 
-  CliContext ctx{program, out, err};
+  CliContext ctx{program, out, err, std::move(plot)};
   CLI::App app(program.name, program.name);
   app.set_help_flag();
   app.require_subcommand(1, 1);

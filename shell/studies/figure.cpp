@@ -1,4 +1,4 @@
-#include "plothook.h"
+#include "figure.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,16 +6,6 @@
 #include "stypes.h"
 
 namespace nuv {
-
-namespace {
-PlotWriter& Writer() {
-  static PlotWriter writer;
-  return writer;
-}
-}  // namespace
-
-void SetPlotWriter(PlotWriter writer) { Writer() = std::move(writer); }
-bool HavePlotWriter() { return static_cast<bool>(Writer()); }
 
 bool IsPlotFileName(const std::string& file) {
   const size_t dot = file.rfind('.');
@@ -25,10 +15,10 @@ bool IsPlotFileName(const std::string& file) {
   return ext == "png" || ext == "svg" || ext == "pdf";
 }
 
-void WritePlot(const PlotFigure& figure, const std::string& file) {
+void WritePlot(const PlotWriter& writer, const PlotFigure& figure, const std::string& file) {
   if (!IsPlotFileName(file)) throw Exception(file + ": a plot is written as .png, .svg or .pdf");
-  if (!HavePlotWriter()) throw Exception("This build has no chart library: no plot can be drawn.");
-  Writer()(figure, file);
+  if (!writer) throw Exception("This build has no chart library: no plot can be drawn.");
+  writer(figure, file);
 }
 
 }  // namespace nuv

@@ -13,19 +13,6 @@
 
 namespace nuv::fit {
 
-// The columns of the output file in order: the time (column 0), the drivers,
-// the states and the written processes, each with its header text and symbol.
-struct OutputColumn {
-  std::string name;    // as written in the header (cut to the column width)
-  std::string symbol;
-  std::string fullName;
-};
-std::vector<OutputColumn> OutputColumns(const ModelData& md, const OutputForm& form);
-
-// The output column named `text` (its header text, its full name or its
-// symbol); -1 when none. The last match wins, as in the display.
-int FindOutputColumn(const std::vector<OutputColumn>& cols, const std::string& text);
-
 struct ObservedSeries {
   std::string label;   // the output column's header text
   int column = 0;      // index into the output row (0 is the time)

@@ -26,10 +26,18 @@ TEST_F(FitCliTest, FitsWritesTheFilesAndPrintsTheTable) {
   const auto obs = MakeObservations(ExampleForest(365), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass", "N: Biomass"},
                                     EveryNth(30, 360, 30), dir.File("obs.csv"), 0.002);
   const auto fitted = dir.File("fitted.par");
+  // The fit's runs write no file anywhere: not even a temporary folder is needed.
+  const std::string scratch = dir.File("no-such-folder");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", scratch.c_str(), 1);
   ASSERT_EQ(Fit({"--free", "ggc:0.2:1", "--free", "Active tissue loss rate:0.001:0.01", "--observed", obs, "--stop",
                  "365", "--out", fitted, "--report", dir.File("report.csv"), "--jobs", "2"}),
             0)
       << err.str();
+  if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_FALSE(std::filesystem::exists(scratch));
   const std::string table = out.str();
   EXPECT_EQ(table.rfind("parameter  ", 0), 0u) << table;
   EXPECT_NE(table.find("\nggc "), std::string::npos) << table;

@@ -193,6 +193,25 @@ TEST_F(BatchTest, EveryRowIsOneRunAndAFailureIsOnlyARow) {
   EXPECT_THROW(RunBatch(design, Settings("out")), Exception);
 }
 
+TEST_F(BatchTest, RunsWriteNoFileOfTheirOwnUnlessTheirOutputsAreKept) {
+  auto names = [](const std::string& folder) {
+    std::set<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+      found.insert(std::filesystem::relative(e.path(), folder).string());
+    return found;
+  };
+  const BatchResult r = RunBatch(design, Settings("out"));
+  ASSERT_EQ(r.ok, 8);
+  EXPECT_EQ(names(dir.file("out")), (std::set<std::string>{"design.csv", "summary.csv"}));
+
+  BatchSettings kept = Settings("kept");
+  kept.keepOutputs = true;
+  RunBatch(design, kept);
+  // The kept outputs are those the runs write; the summary is the same.
+  EXPECT_EQ(names(dir.file("kept")).count("runs/run-000003.out"), 1u);
+  EXPECT_EQ(testing::ReadText(SummaryPath(kept.outdir, -1, 1)), testing::ReadText(r.summary));
+}
+
 TEST_F(BatchTest, AStoppedBatchKeepsItsRowsAndResumesWhereItStopped) {
   BatchSettings b = Settings("out");
   b.jobs = 1;

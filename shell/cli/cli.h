@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "figure.h"
 #include "variant.h"
 
 namespace nuv {
@@ -15,9 +16,9 @@ namespace nuv {
 bool IsCommandLine(const std::vector<std::string>& args);
 
 // Runs the command line; returns the exit status: 0 success, 1 the run failed,
-// 2 usage error.
+// 2 usage error. `plot` draws the figures of --plot (none without windows).
 int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& program,
-                   std::ostream& out, std::ostream& err);
+                   std::ostream& out, std::ostream& err, PlotWriter plot = {});
 
 std::string Usage(const ProgramInfo& program);
 
