@@ -218,4 +218,22 @@ std::vector<std::string> RunArgs::Given() const {
   return args;
 }
 
+std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ShellVariant& v) {
+  // The parser stays with the options: Given() asks it what was given.
+  struct Parsed {
+    CLI::App app;
+    RunArgs args;
+  };
+  auto p = std::make_shared<Parsed>();
+  p->args.Add(p->app);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());
+  try {
+    p->app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
+  }
+  p->args.Check(v);
+  return std::shared_ptr<const RunArgs>(p, &p->args);
+}
+
 }  // namespace nuv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,6 +44,7 @@ class RunArgs {
   std::optional<uint64_t> seed;
 
  private:
+  friend std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>&, const ShellVariant&);
   struct Value {
     explicit Value(const char* n) : name(n) {}
     const char* name;
@@ -66,5 +68,10 @@ class RunArgs {
       steadyPercent, maxOutputMB;
   std::optional<long long> errorMult, repeat, reset, checkEvery, species;
 };
+
+// Run options given as words ("--stop", "1825", ...), parsed and checked as
+// the command line parses and checks them: a batch another front end starts
+// runs as `batch` with the same words does. Throws UsageError.
+std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ShellVariant& v);
 
 }  // namespace nuv

@@ -1,6 +1,5 @@
 #include "experimentplan.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,43 +86,22 @@ std::vector<std::string> RunOptionWords(const ShellVariant& v, const RunTimes& t
   return w;
 }
 
-namespace {
-
-// The command line's run options, parsed from words and kept alive for the
-// batch's calls.
-struct ParsedRunArgs {
-  CLI::App app;
-  RunArgs args;
-};
-
-std::shared_ptr<ParsedRunArgs> ParseRunWords(const std::vector<std::string>& words, const ShellVariant& v) {
-  auto p = std::make_shared<ParsedRunArgs>();
-  p->args.Add(p->app);
-  std::vector<std::string> reversed(words.rbegin(), words.rend());
-  try {
-    p->app.parse(reversed);
-    p->args.Check(v);
-  } catch (const CLI::Error& e) {
-    throw Exception(std::string("run options: ") + e.what());
-  } catch (const UsageError& e) {
-    throw Exception("run options: " + e.message);
-  }
-  return p;
-}
-
-}  // namespace
-
 exp::BatchSettings BatchSettingsOf(const ExperimentPlan& plan, const ProgramInfo& program, const std::string& outdir) {
   exp::BatchSettings s;
   s.program = program;
   s.par = plan.par;
   s.drr = plan.drr;
   s.outdir = outdir;
-  const std::shared_ptr<ParsedRunArgs> run = ParseRunWords(plan.runOptions, program.variant);
-  s.beforeDefine = [run](Session& session) { run->args.ApplySpecies(session); };
+  std::shared_ptr<const RunArgs> run;
+  try {
+    run = ParseRunArgs(plan.runOptions, program.variant);
+  } catch (const UsageError& e) {
+    throw Exception("run options: " + e.message);
+  }
+  s.beforeDefine = [run](Session& session) { run->ApplySpecies(session); };
   s.configure = [run](Session& session) {
     try {
-      run->args.Apply(session);
+      run->Apply(session);
     } catch (const UsageError& e) {
       throw Exception(e.message);
     }
