@@ -47,7 +47,7 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
          o.OutputAnnual = true;
          o.OutputDayOfYear = 180;
        }},
-      // 0.07 is not 7 / 100 after a plain multiplication by 100.
+      // 0.007 * 100 / 100 is not 0.007: the percent is written so that it is.
       {"special run with a steady-state percent", Nuv2005dVariant(),
        [](RunTimes& t, TRunOptions& o, double&) {
          t.StopTime = 3650;
@@ -58,7 +58,7 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
          o.ResetStateTime = 730;
          o.HoldStatesConstant = true;
          o.RunToSS = true;
-         o.SSCriteria = 0.07;
+         o.SSCriteria = 0.007;
          o.SSTime = 30;
        }},
       {"the oldest shell's loop", SpeciesVariant(),
