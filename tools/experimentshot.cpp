@@ -14,7 +14,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpinBox>
+#include <QProgressBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QThread>
 #include <clocale>
 #include <iostream>

@@ -55,11 +55,14 @@ namespace {
 
 std::string Num(double v) { return exp::NumberText(v); }
 
-// The percent text whose hundredth is exactly `fraction`, as --steady-state reads it.
+// The percent text whose hundredth, as --steady-state reads it, is `fraction`
+// or, where no percent gives it exactly, the nearest to it.
 std::string PercentOf(double fraction) {
-  double p = fraction * 100;
-  for (int i = 0; i < 4 && p / 100 != fraction; ++i) p = std::nextafter(p, p / 100 < fraction ? INFINITY : -INFINITY);
-  return Num(p);
+  double best = fraction * 100;
+  double p = std::nextafter(std::nextafter(best, -INFINITY), -INFINITY);
+  for (int i = 0; i < 5; ++i, p = std::nextafter(p, INFINITY))
+    if (std::fabs(p / 100 - fraction) < std::fabs(best / 100 - fraction)) best = p;
+  return Num(best);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
          o.OutputAnnual = true;
          o.OutputDayOfYear = 180;
        }},
-      // 0.007 * 100 / 100 is not 0.007: the percent is written so that it is.
+      // No percent P has P / 100 == 0.007: the command line's nearest is taken.
       {"special run with a steady-state percent", Nuv2005dVariant(),
        [](RunTimes& t, TRunOptions& o, double&) {
          t.StopTime = 3650;
@@ -85,8 +85,12 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
     EXPECT_EQ(run.times.StartTime, window.times.StartTime);
     EXPECT_EQ(run.times.StopTime, window.times.StopTime);
     EXPECT_EQ(run.OutputLimit, limit);
-    if (c.variant.runLoop == RunLoop::Simple) EXPECT_EQ(run.options.current.TimeStep, window.options.current.TimeStep);
-    else EXPECT_TRUE(run.options.current == window.options.current) << ::testing::PrintToString(plan.runOptions);
+    EXPECT_EQ(run.options.current.TimeStep, window.options.current.TimeStep);
+    if (c.variant.runLoop == RunLoop::Simple) continue;
+    TRunOptions got = run.options.current;
+    EXPECT_DOUBLE_EQ(got.SSCriteria, window.options.current.SSCriteria);
+    got.SSCriteria = window.options.current.SSCriteria;
+    EXPECT_TRUE(got == window.options.current) << ::testing::PrintToString(plan.runOptions);
   }
 }
 
