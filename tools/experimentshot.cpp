@@ -59,7 +59,7 @@ nuv::TFmExperiment* Run(nuv::TFmNuvMain& main, nuv::UiDialogs& d, const QString&
   setup.SetRange("Bamax", 400, 800, false);
   setup.SetRange("qmin", 25, 45, false);
   setup.SetRange("c", 0.05, 0.2, true);
-  setup.SetRange("Maximum C:N", 200, 400, false);
+  setup.SetRange("qmax", 200, 400, false);
   setup.CbMethod->setCurrentIndex(method);
   setup.SpN->setValue(n);
   setup.EdDesignSeed->setText("1");
@@ -94,7 +94,7 @@ nuv::TFmExperiment* Run(nuv::TFmNuvMain& main, nuv::UiDialogs& d, const QString&
   w->RunClick();
   if (shootSetup) {
     // Once a few runs are done, with the time left showing.
-    for (int i = 0; i < 200 && w->running() && w->Progress->value() < 8; ++i) {
+    for (int i = 0; i < 400 && w->running() && (i < 30 || w->Progress->value() < 40); ++i) {
       QApplication::processEvents(QEventLoop::AllEvents, 50);
       QThread::msleep(50);
     }
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  const std::string ex = std::string(argv[1]) + "/nuv2005d/";
+  const std::string ex = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath("nuv2005d").toStdString() + "/";
   const QString out = QString::fromLocal8Bit(argv[2]);
   const std::string work = argv[3];
   QDir().mkpath(out);
@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
   main.show();
   main.ChooseFiles(ex + "temperate_forest.par", ex + "temperate_forest.drr", work + "/run.out");
   main.EdStopTime->setText("1825");
+  main.EdStopTime->setModified(true);
   main.EdStopTimeExit();
 
   // The main window with its Experiments menu open.
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
   }
 
   main.EdStopTime->setText("730");
+  main.EdStopTime->setModified(true);
   main.EdStopTimeExit();
   if (nuv::TFmExperiment* sobol = Run(main, dialogs, out, work + "/sobol", 2, 32, "", {"Bc", "Dn"}, false)) {
     sobol->Tabs->setCurrentWidget(sobol->Sobol);

@@ -112,6 +112,7 @@ bool TFmExperiment::Open(const std::string& folder) {
     return false;
   }
   summaryRead_ = 0;
+  summaryShown_ = 0;
   failedSeen_ = 0;
   Reload();
   return true;
@@ -270,6 +271,16 @@ void TFmExperiment::Poll() {
     left = secondsLeft_;
   }
   CountNewRows();
+  // The summary table follows the runs while it is small enough to reload.
+  if (++polls_ % 5 == 0 && summaryRead_ > summaryShown_ && summaryRead_ < (4 << 20)) {
+    try {
+      r_.summary = ReadSummaryTable(r_.SummaryFile());
+      summaryShown_ = summaryRead_;
+      Summary->Show(r_);
+    } catch (const std::exception&) {
+      // A row being written: the next look reads it whole.
+    }
+  }
   if (total > 0) {
     Progress->setRange(0, static_cast<int>(std::min<long>(total, INT32_MAX)));
     Progress->setValue(static_cast<int>(std::min(done, total)));

@@ -87,6 +87,8 @@ class TFmExperiment : public QWidget {
   long long summaryRead_ = 0;
   long failedSeen_ = 0;
   size_t statusAt_ = 0;
+  long long summaryShown_ = 0;
+  long polls_ = 0;
 };
 
 }  // namespace nuv

@@ -325,7 +325,7 @@ void TSobolView::Draw() {
   auto bars = [&](const char* name, const QColor& colour, double shift) {
     auto* b = new QCPBars(plot_->xAxis, plot_->yAxis);
     b->setName(name);
-    b->setWidth(0.36);
+    b->setWidth(0.34);
     b->setPen(QPen(colour.darker(130)));
     b->setBrush(colour);
     auto* e = new QCPErrorBars(plot_->xAxis, plot_->yAxis);
@@ -354,9 +354,13 @@ void TSobolView::Draw() {
   plot_->xAxis->setRange(0.4, static_cast<double>(parameters_.size()) + 0.6);
   plot_->xAxis->setLabel("parameter");
   plot_->yAxis->setLabel("Sobol' index of " + Q(out));
-  plot_->rescaleAxes(true);
-  const QCPRange yr = plot_->yAxis->range();
-  plot_->yAxis->setRange(std::min(0.0, yr.lower), std::max(1.0, yr.upper * 1.05));
+  // The indices lie near 0 to 1; their intervals may reach beyond.
+  double low = 0, high = 1;
+  for (const exp::SobolIndex& s : v_)
+    if (s.output == out)
+      for (double v : {s.firstLow, s.totalLow, s.firstHigh, s.totalHigh})
+        if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
+  plot_->yAxis->setRange(low - 0.03 * (high - low), high + 0.03 * (high - low));
   plot_->legend->setVisible(true);
   plot_->replot();
 }
