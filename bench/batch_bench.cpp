@@ -13,15 +13,16 @@
 
 #include "experiments/batch.h"
 #include "experiments/ranges.h"
+#include "nuv2005d/nuv2005d.h"
+#include "presets.h"
 #include "runcontroller.h"
-#include "models/nuv2005d/equations.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }};
+  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }};
 }
 
 // Seconds of `runs` one-year runs of the example, each from a copy of one

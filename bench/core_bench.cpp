@@ -16,6 +16,7 @@
 #include "benchutil.h"
 #include "numfmt.h"
 #include "outputfile.h"
+#include "presets.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "session.h"
@@ -26,7 +27,7 @@ namespace {
 using nuv::testing::TestModel;
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"bench", "0", nuv::NewestVariant(), [] { return std::make_unique<TestModel>(); }};
+  return nuv::ProgramInfo{"bench", "0", nuv::FullShell(), [] { return std::make_unique<TestModel>(); }};
 }
 
 std::string TempFile(const std::string& name) { return nuv::bench::TempFile("nuv_bench", name); }

@@ -19,6 +19,7 @@
 #include "dialogs.h"
 #include "display.h"
 #include "outputfile.h"
+#include "presets.h"
 #include "session.h"
 
 namespace {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 36500;
 
-  nuv::ProgramInfo info{"nuviv_r2", "bench", nuv::NewestVariant(),
+  nuv::ProgramInfo info{"nuviv_r2", "bench", nuv::FullShell(),
                         [] { return std::make_unique<WideModel>(); }};
   nuv::Session s(info);
   s.Define();

@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include "fit.h"
-#include "models/nuv2005d/equations.h"
+#include "nuv2005d/nuv2005d.h"
+#include "presets.h"
 
 namespace nuv::fit {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 const std::string kExample = NUV_SOURCE_DIR "/examples/nuv2005d";
 
 SessionFactory Forest() {
-  Session s({"nuv2005d", "bench", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }});
+  Session s({"nuv2005d", "bench", CompactShell(), [] { return MakeNuv2005dModel(); }});
   s.Define();
   s.ReadParams(kExample + "/temperate_forest.par");
   s.drvFileName = kExample + "/temperate_forest.drr";

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "benchutil.h"
-#include "models/nuv2005d/equations.h"
+#include "nuv2005d/equations.h"
+#include "presets.h"
 #include "session.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace nuv::bench;
 const std::string kExampleDir = std::string(NUV_SOURCE_DIR) + "/examples/nuv2005d";
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }};
+  return nuv::ProgramInfo{"nuv2005d", "bench", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }};
 }
 
 // A summer day of the example's weather, on day 180 with a full canopy.

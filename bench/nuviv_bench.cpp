@@ -9,7 +9,8 @@
 #include <string>
 
 #include "benchutil.h"
-#include "models/nuviv/nuviv.h"
+#include "nuviv/nuviv.h"
+#include "presets.h"
 #include "session.h"
 
 namespace {
@@ -19,7 +20,7 @@ using namespace nuv::bench;
 const std::string kExampleDir = std::string(NUV_SOURCE_DIR) + "/examples/nuviv_r2";
 
 nuv::ProgramInfo Program() {
-  return nuv::ProgramInfo{"nuviv_r2", "bench", nuv::NewestVariant(), [] { return nuv::MakeNuvivR2Model(); }};
+  return nuv::ProgramInfo{"nuviv_r2", "bench", nuv::FullShell(), [] { return nuv::MakeNuvivR2Model(); }};
 }
 
 // A summer day of the example's weather.

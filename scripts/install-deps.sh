@@ -10,6 +10,7 @@ packages=(
   libcli11-dev libboost-dev libnlopt-cxx-dev libeigen3-dev
   slurmctld slurmd slurm-client munge
   pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest python3-matplotlib
+  python3-setuptools python3-pip python3-venv
   libnetcdf-dev netcdf-bin python3-netcdf4 python3-xarray
   help2man desktop-file-utils dpkg-dev file ccache
 )

@@ -14,8 +14,9 @@
 #include "calibration.h"
 #include "dialogs.h"
 #include "display.h"
-#include "models/nuv2005d/equations.h"
+#include "nuv2005d/nuv2005d.h"
 #include "paramlist.h"
+#include "presets.h"
 #include "session.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: chartshot OUTPUT PICTURE MODE SERIES...\n");
     return 2;
   }
-  const nuv::ProgramInfo info{"nuv2005d", "shot", nuv::Nuv2005dVariant(),
+  const nuv::ProgramInfo info{"nuv2005d", "shot", nuv::CompactShell(),
                               [] { return nuv::MakeNuv2005dModel(); }};
   nuv::Session s(info);
   s.Define();

@@ -10,7 +10,8 @@
 #include <iostream>
 
 #include "display.h"
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
+#include "presets.h"
 #include "speciesmain.h"
 #include "screenshots.h"
 #include "session.h"
@@ -38,9 +39,8 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(out);
 
-  nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SpeciesVariant(),
-                                        [] { return nuv::MakeSpeciesModel(); },
-                                        nuv::CalibrateSpeciesModel});
+  nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SimpleShell(),
+                                        [] { return nuv::MakeSpeciesModel(); }});
   nuv::UiDialogs dialogs;
   nuv::TFmSpeciesMain w(session, dialogs);
   w.show();

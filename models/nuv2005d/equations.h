@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "model.h"
+#include "nuv2005d.h"
 #include "quantities.h"
 
 namespace nuv {
@@ -71,9 +72,6 @@ static_assert(ParametersInProcessOrder());
 
 }  // namespace nuv2005d
 
-// Table capacities of nuv2005d.
-inline constexpr Capacities kNuv2005dCapacities{100, 50, 300, 300};
-
 class Nuv2005dModel : public Model {
  public:
   Capacities capacities() const override { return kNuv2005dCapacities; }
@@ -81,7 +79,5 @@ class Nuv2005dModel : public Model {
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
 };
-
-std::unique_ptr<Model> MakeNuv2005dModel();
 
 }  // namespace nuv

@@ -2,16 +2,16 @@
 
 #include "equations.h"
 #include "nuviv.h"
-#include "vocabulary_r1.h"
+#include "vocabulary.h"
 
 namespace nuv::nuviv::r1 {
 
 namespace {
 
-constexpr Slot kDrivers[] = {NUVIV_R1_DRIVERS(NUVIV_DRIVER_SLOT)};
-constexpr StateSlot kStates[] = {NUVIV_R1_STATES(NUVIV_STATE_SLOT)};
-constexpr Slot kParams[] = {NUVIV_R1_PARAMS(NUVIV_PARAM_SLOT)};
-constexpr Slot kProcesses[] = {NUVIV_R1_PROCESSES(NUVIV_PROCESS_SLOT)};
+constexpr Slot kDrivers[] = {NUVIV_DRIVERS(NUVIV_DRIVER_SLOT, FIRST)};
+constexpr StateSlot kStates[] = {NUVIV_STATES(NUVIV_STATE_SLOT, FIRST)};
+constexpr Slot kParams[] = {NUVIV_PARAMS(NUVIV_PARAM_SLOT, FIRST)};
+constexpr Slot kProcesses[] = {NUVIV_PROCESSES(NUVIV_PROCESS_SLOT, FIRST)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
 constexpr RevisionTables kTables{Revision::kFirst, {kDrivers, kStates, kParams, kProcesses}, kEfforts};
 static_assert(CoversTables(kTables.tables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));

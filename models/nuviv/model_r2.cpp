@@ -4,16 +4,16 @@
 
 #include "equations.h"
 #include "nuviv.h"
-#include "vocabulary_r2.h"
+#include "vocabulary.h"
 
 namespace nuv::nuviv::r2 {
 
 namespace {
 
-constexpr Slot kDrivers[] = {NUVIV_R2_DRIVERS(NUVIV_DRIVER_SLOT)};
-constexpr StateSlot kStates[] = {NUVIV_R2_STATES(NUVIV_STATE_SLOT)};
-constexpr Slot kParams[] = {NUVIV_R2_PARAMS(NUVIV_PARAM_SLOT)};
-constexpr Slot kProcesses[] = {NUVIV_R2_PROCESSES(NUVIV_PROCESS_SLOT)};
+constexpr Slot kDrivers[] = {NUVIV_DRIVERS(NUVIV_DRIVER_SLOT, SECOND)};
+constexpr StateSlot kStates[] = {NUVIV_STATES(NUVIV_STATE_SLOT, SECOND)};
+constexpr Slot kParams[] = {NUVIV_PARAMS(NUVIV_PARAM_SLOT, SECOND)};
+constexpr Slot kProcesses[] = {NUVIV_PROCESSES(NUVIV_PROCESS_SLOT, SECOND)};
 constexpr Slot kEfforts[] = {NUVIV_EFFORT_STATES(NUVIV_STATE_VALUE_SLOT)};
 constexpr RevisionTables kTables{Revision::kSecond, {kDrivers, kStates, kParams, kProcesses}, kEfforts};
 static_assert(CoversTables(kTables.tables, kNumStates, kNumDrivers, kNumParams, kNumModelProcesses));

@@ -1,9 +1,10 @@
 // What the derivatives routines of the two NUVIV revisions share: the mapping
 // between a revision's tables and the working values, and the steps of a call
-// that do not depend on the revision. A revision lists its tables as slots
-// with the NUVIV_*_SLOT macros below (expanded where its st, dr, pa and pr
-// namespaces are in scope), checks them with CoversTables, and adds its own
-// steps around BeginCall and FinishCall.
+// that do not depend on the revision. A revision lists its tables as slots by
+// applying the NUVIV_*_SLOT macros below to the lists of quantities.h with its
+// own revision (FIRST or SECOND), where its st, dr, pa and pr namespaces are
+// in scope; it checks them with CoversTables and adds its own steps around
+// BeginCall and FinishCall.
 #pragma once
 
 #include <span>
@@ -18,10 +19,11 @@ namespace nuv::nuviv {
 using Slot = nuv::Slot<WorkingValues>;
 using StateSlot = nuv::StateSlot<WorkingValues, StateDerivatives>;
 
-#define NUVIV_DRIVER_SLOT(s) Slot{dr::s, &WorkingValues::s},
-#define NUVIV_PARAM_SLOT(s) Slot{pa::s, &WorkingValues::s},
-#define NUVIV_PROCESS_SLOT(s) Slot{pr::s, &WorkingValues::s},
-#define NUVIV_STATE_SLOT(s) StateSlot{st::s, &WorkingValues::s, &StateDerivatives::s},
+#define NUVIV_DRIVER_SLOT(R, tag, s, ...) NUVIV_IN(R, tag, Slot{dr::s, &WorkingValues::s}, )
+#define NUVIV_PARAM_SLOT(R, tag, owner, s, ...) NUVIV_IN(R, tag, Slot{pa::s, &WorkingValues::s}, )
+#define NUVIV_PROCESS_SLOT(R, tag, s, ...) NUVIV_IN(R, tag, Slot{pr::s, &WorkingValues::s}, )
+#define NUVIV_STATE_SLOT(R, tag, s, ...) \
+  NUVIV_IN(R, tag, StateSlot{st::s, &WorkingValues::s, &StateDerivatives::s}, )
 #define NUVIV_STATE_VALUE_SLOT(s) Slot{st::s, &WorkingValues::s},
 
 // The eight acquisition efforts among the state variables.

@@ -110,7 +110,7 @@ void DefineSharedProcesses(ModelData& md, const SpeciesLayout& L) {
 
 SpeciesModel::SpeciesModel() { rng_.seed(5489u); }
 
-void SpeciesModel::SetSpeciesCount(int n) { numSpecies_ = std::clamp(n, 1, kMaxSpecies); }
+void SpeciesModel::SetSpeciesCount(int n) { numSpecies_ = std::clamp(n, MinSpeciesCount(), MaxSpeciesCount()); }
 
 void SpeciesModel::StartRun(uint64_t seed) { rng_.seed(seed); }
 
@@ -541,7 +541,8 @@ void SpeciesModel::EventStep(DerivCall& c) {
 // ---------------------------------------------------------------------------
 // Calibration to steady state at the present time.
 
-SpeciesCalibration SpeciesModel::Calibrate(ModelData& md, double presentTime, const DriverSetter& setDrivers) {
+SpeciesCalibration SpeciesModel::CalibrateToSteadyState(ModelData& md, double presentTime,
+                                                        const DriverSetter& setDrivers) {
   if (setDrivers) setDrivers(md.drive, presentTime);
   const SpeciesLayout& L = layout_;
   const int J = L.J;

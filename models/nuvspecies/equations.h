@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model.h"
+#include "nuvspecies.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -107,10 +108,9 @@ double DrawEvent(double a, double b, double U, Fresh&& fresh) {
   return x > 0 ? x : 0.0;
 }
 
-// Table capacities of the multi-species program.
-inline constexpr Capacities kSpeciesCapacities{20, 10, 200, 200};
-
-class SpeciesModel : public Model {
+// The model offers a choice of the number of species and a calibration to
+// steady state.
+class SpeciesModel : public Model, public SpeciesCapability, public CalibrationCapability {
  public:
   SpeciesModel();
   Capacities capacities() const override { return kSpeciesCapacities; }
@@ -122,6 +122,12 @@ class SpeciesModel : public Model {
   // start of every run.
   void StartRun(uint64_t seed) override;
 
+  using Model::speciesCapability;
+  SpeciesCapability* speciesCapability() override { return this; }
+  CalibrationCapability* calibrationCapability() override { return this; }
+
+  int MinSpeciesCount() const override { return 1; }
+  int MaxSpeciesCount() const override { return kMaxSpecies; }
   int SpeciesCount() const override { return numSpecies_; }
   // 1..5: zero or less gives one species, more than five gives five.
   void SetSpeciesCount(int n) override;
@@ -142,7 +148,13 @@ class SpeciesModel : public Model {
   // did). Works on the global tables of `md`; floating-point failures of the
   // formulas raise EZeroDivide/EInvalidOp/EOverflow, and the parameters stored
   // before the failure stay changed.
-  SpeciesCalibration Calibrate(ModelData& md, double presentTime, const DriverSetter& setDrivers);
+  SpeciesCalibration CalibrateToSteadyState(ModelData& md, double presentTime, const DriverSetter& setDrivers);
+  // The same, as the calibrate dialog asks for it.
+  void Calibrate(ModelData& md, double time, const DriverSetter& setDrivers) override {
+    CalibrateToSteadyState(md, time, setDrivers);
+  }
+  const char* CalibratingStatus() const override { return kCalibratingStatus; }
+  const char* CalibratedStatus() const override { return kCalibrationCompleteStatus; }
 
  private:
   // Working values of one species within one call.
@@ -194,14 +206,5 @@ class SpeciesModel : public Model {
   Work w_{};
   std::mt19937_64 rng_;
 };
-
-std::unique_ptr<Model> MakeSpeciesModel();
-
-// The calibration the multi-species program offers; `model` is one made by
-// MakeSpeciesModel.
-inline void CalibrateSpeciesModel(Model& model, ModelData& md, double time,
-                                  const DriverSetter& setDrivers) {
-  static_cast<SpeciesModel&>(model).Calibrate(md, time, setDrivers);
-}
 
 }  // namespace nuv

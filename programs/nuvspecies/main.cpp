@@ -1,9 +1,8 @@
-#include "models/nuvspecies/equations.h"
+#include "nuvspecies/nuvspecies.h"
+#include "presets.h"
 #include "shell/cli/shellmain.h"
 
 int main(int argc, char** argv) {
-  nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SpeciesVariant(), [] { return nuv::MakeSpeciesModel(); }};
-  // The calibrate dialog calibrates the model.
-  program.calibrate = nuv::CalibrateSpeciesModel;
+  const nuv::ProgramInfo program{"nuvspecies", NUV_VERSION, nuv::SimpleShell(), [] { return nuv::MakeSpeciesModel(); }};
   return nuv::ShellMain(argc, argv, program);
 }

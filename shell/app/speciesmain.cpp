@@ -60,7 +60,7 @@ TFmSpeciesMain::TFmSpeciesMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   s_.times.StopTime = EdStopTime->text().toDouble();
   s_.TimeStep() = 1;
   s_.times.PresentTime = 0;
-  s_.model->SetSpeciesCount(1);
+  if (SpeciesCapability* species = s_.model->speciesCapability()) species->SetSpeciesCount(1);
   s_.Define();
   setWindowTitle(Q(s_.md.ModelDef.modelname));
 

@@ -76,12 +76,15 @@ std::string Usage(const ProgramInfo& p) {
       << "  --hold                hold the hold-marked states constant\n"
       << "  --steady-state PCT    stop at steady state: largest change in percent\n"
       << "  --check-every T       interval between steady-state checks\n";
-  } else {
-    u << "  --species N           number of species, 1 to 5 (default 1)\n";
   }
+  if (const auto limits = SpeciesLimits(p))
+    u << "  --species N           number of species, " << SpeciesRange(*limits) << " (default " << limits->first << ")\n";
   u << "  --max-output MB       largest output a run may write (default 4000; 0: no limit,\n"
     << "                        nor a check of the free disk space)\n"
     << "  --seed N              seed of the random generator (default: the clock)\n"
+    << "  --format F            the output file's format: out (fixed-width text), csv or\n"
+    << "                        netcdf (default: netcdf for a name ending in .nc, csv for\n"
+    << "                        .csv, else out)\n"
     << "  --quiet               no progress bar\n\n"
     << "Exit status: 0 success, 1 the run failed, 2 usage error.\n";
   return u.str();

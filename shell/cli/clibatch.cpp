@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "clicommon.h"
+#include "outputsinks.h"
 #include "clirunoptions.h"
 #include "experiments/batch.h"
 #include "experiments/csv.h"
@@ -34,7 +36,7 @@ struct BatchCommand {
   CliContext& ctx;
   RunArgs args;
   std::vector<std::string> files;
-  std::string jobs, at, columns, replicates, task, tasks, sbatch;
+  std::string jobs, at, columns, replicates, task, tasks, sbatch, format;
   bool keep = false, resume = false, slurm = false, submit = false;
   CLI::App* sub = nullptr;
 
@@ -78,8 +80,16 @@ struct BatchCommand {
         if (!c.empty()) s.columns.push_back(c);
     }
     s.keepOutputs = keep;
+    if (Given("--format")) {
+      if (!keep) throw UsageError{"--format goes with --keep-outputs (without it no run writes a file)"};
+      s.outputFormat = *FormatArg(format);
+      const std::vector<std::string> given = args.Given();
+      if (s.outputFormat != OutputFormat::Out && std::find(given.begin(), given.end(), "--append") != given.end())
+        throw UsageError{"--append works only with the out format"};
+    }
+    s.runOptions = JoinOptions(args.Given());
     if (Given("--replicates")) {
-      if (program.variant.runLoop != RunLoop::Simple) throw UsageError{"--replicates is not available in this program"};
+      if (!program.variant.seededRuns) throw UsageError{"--replicates is not available in this program"};
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());
@@ -111,6 +121,7 @@ struct BatchCommand {
     if (Given("--at")) a.command.insert(a.command.end(), {"--at", at});
     if (Given("--columns")) a.command.insert(a.command.end(), {"--columns", columns});
     if (keep) a.command.push_back("--keep-outputs");
+    if (Given("--format")) a.command.insert(a.command.end(), {"--format", OutputFormatName(s.outputFormat)});
     if (s.replicates > 1) a.command.insert(a.command.end(), {"--replicates", std::to_string(s.replicates)});
     const std::string script = (fs::path(s.outdir) / "batch.sbatch").string();
     exp::WriteFileAtomically(script, exp::SbatchScript(a));
@@ -178,12 +189,13 @@ CommandAction AddBatchCommand(CLI::App& app, CliContext& ctx) {
   auto cmd = std::make_shared<BatchCommand>(ctx);
   CLI::App* sub = cmd->sub = app.add_subcommand("batch", "one run per design row, on every core or a Slurm cluster");
   sub->add_option("files", cmd->files, "DESIGN.csv PAR DRR OUTDIR");
-  cmd->args.Add(*sub);
+  cmd->args.Add(*sub, ctx.program);
   sub->add_option("--jobs", cmd->jobs, "worker threads (default: every core)");
   sub->add_option("--at", cmd->at, "T1,T2,...: record the outputs at these times (default: the end of the run)");
   sub->add_option("--columns", cmd->columns, "NAMES (comma-separated) or states (default)");
   sub->add_flag("--keep-outputs", cmd->keep, "keep each run's output file in OUTDIR/runs");
-  sub->add_option("--replicates", cmd->replicates, "nuvspecies: runs per row, seeds base, base+1, ...");
+  sub->add_option("--format", cmd->format, "out|csv|netcdf: the format of the kept output files (default out)");
+  sub->add_option("--replicates", cmd->replicates, "programs with seeded runs: runs per row, seeds base, base+1, ...");
   sub->add_flag("--resume", cmd->resume, "skip the runs OUTDIR already records");
   sub->add_option("--task", cmd->task, "run only slice I (0-based) of N, into OUTDIR/parts");
   sub->add_option("--tasks", cmd->tasks, "number of slices");

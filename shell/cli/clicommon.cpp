@@ -20,6 +20,13 @@ double NumberArg(const std::string& option, const std::string& text) {
   return v;
 }
 
+std::optional<OutputFormat> FormatArg(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const std::optional<OutputFormat> f = ParseOutputFormat(text);
+  if (!f) throw UsageError{"--format must be out, csv or netcdf, not '" + text + "'"};
+  return f;
+}
+
 long long IntegerArg(const std::string& option, const std::string& text) {
   long long v = 0;
   const char* b = text.data();
@@ -27,6 +34,17 @@ long long IntegerArg(const std::string& option, const std::string& text) {
   auto [p, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || p != e) throw UsageError{option + ": '" + text + "' is not a whole number"};
   return v;
+}
+
+std::string SpeciesRange(std::pair<int, int> limits) {
+  return std::to_string(limits.first) + " to " + std::to_string(limits.second);
+}
+
+std::optional<std::pair<int, int>> SpeciesLimits(const ProgramInfo& program) {
+  const std::unique_ptr<Model> model = program.makeModel();
+  const SpeciesCapability* species = model->speciesCapability();
+  if (!species) return std::nullopt;
+  return std::pair{species->MinSpeciesCount(), species->MaxSpeciesCount()};
 }
 
 Answer StderrDialogs::Message(const std::string& text, MsgType, MsgButtons buttons) {

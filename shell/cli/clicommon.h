@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "dialogs.h"
 #include "figure.h"
+#include "outputformat.h"
 #include "variant.h"
 
 namespace CLI {
@@ -36,6 +39,14 @@ struct UsageError {
 // naming the option.
 double NumberArg(const std::string& option, const std::string& text);
 long long IntegerArg(const std::string& option, const std::string& text);
+// --format: out, csv or netcdf; nullopt when not given (empty).
+std::optional<OutputFormat> FormatArg(const std::string& text);
+
+// The limits of a species count as the help and the messages give them: "1 to 5".
+std::string SpeciesRange(std::pair<int, int> limits);
+// The limits of the species count of the program's model; nothing when the
+// model offers no choice of species.
+std::optional<std::pair<int, int>> SpeciesLimits(const ProgramInfo& program);
 
 // Messages of the core go to stderr; questions are answered No.
 class StderrDialogs : public Dialogs {

@@ -30,10 +30,12 @@ struct DesignCommand {
     }
     Session session(ctx.program);
     if (sub->count("--species")) {
-      if (ctx.program.variant.runLoop != RunLoop::Simple) throw UsageError{"--species is not available in this program"};
+      SpeciesCapability* choice = session.model->speciesCapability();
+      if (!choice) throw UsageError{"--species is not available in this program"};
       const long long k = IntegerArg("--species", species);
-      if (k < 1 || k > 5) throw UsageError{"--species must be from 1 to 5"};
-      session.model->SetSpeciesCount(static_cast<int>(k));
+      const std::pair limits{choice->MinSpeciesCount(), choice->MaxSpeciesCount()};
+      if (k < limits.first || k > limits.second) throw UsageError{"--species must be from " + SpeciesRange(limits)};
+      choice->SetSpeciesCount(static_cast<int>(k));
     }
     session.Define();
     try {
@@ -62,7 +64,9 @@ CommandAction AddDesignCommand(CLI::App& app, CliContext& ctx) {
   sub->add_option("--ranges", cmd->ranges, "RANGES.csv: parameter,low,high[,linear|log]")->required();
   sub->add_option("--n", cmd->n, "grid: levels per parameter; lhs: runs; sobol: base samples; morris: trajectories")->required();
   sub->add_option("--seed", cmd->seed, "seed of the design (default: the clock)");
-  sub->add_option("--species", cmd->species, "nuvspecies: number of species, 1 to 5");
+  const auto limits = SpeciesLimits(ctx.program);
+  sub->add_option("--species", cmd->species,
+                  limits ? "number of species, " + SpeciesRange(*limits) : "number of species (not offered by this model)");
   sub->add_option("--out", cmd->out, "DESIGN.csv (default: standard output)");
   return [cmd] { return cmd->Run(); };
 }

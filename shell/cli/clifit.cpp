@@ -65,7 +65,7 @@ CommandAction AddFitCommand(CLI::App& app, CliContext& ctx) {
   sub.add_option("--out", c->cmd.out, "the fitted parameter file");
   sub.add_option("--report", c->cmd.report, "CSV report with the residuals");
   sub.add_option("--plot", c->cmd.plot, "picture of observations, start and fit (.png, .svg, .pdf)");
-  c->args.Add(sub);
+  c->args.Add(sub, ctx.program);
   return [c] { return c->Run(); };
 }
 

@@ -5,6 +5,7 @@
 #include "clicommon.h"
 #include "clirunoptions.h"
 #include "numfmt.h"
+#include "outputsinks.h"
 #include "runcontroller.h"
 #include "sinks.h"
 
@@ -32,6 +33,7 @@ struct RunCommand {
   explicit RunCommand(CliContext& c) : ctx(c) {}
   CliContext& ctx;
   RunArgs args;
+  std::string format;
   std::vector<std::string> files;
   CLI::App* sub = nullptr;
 
@@ -42,18 +44,25 @@ struct RunCommand {
     args.Check(program.variant);
     if (files.size() != 3) throw UsageError{"run needs a parameter file, a driver file and an output file"};
     const std::string &par = files[0], &drr = files[1], &out = files[2];
+    const OutputFormat chosen = ChooseOutputFormat(FormatArg(format), out);
 
     StderrDialogs dialogs(err);
     s.dialogs = &dialogs;
     if (const int status = args.Prepare(s, par, drr, err)) return status;
     s.outFileName = out;
+    if (chosen != OutputFormat::Out && s.options.current.AppendOutput)
+      throw UsageError{"--append works only with the out format (" + out + " is written as " +
+                       OutputFormatName(chosen) + ")"};
 
     StopOnSignals stop;
     HeadlessObserver observer(err, !args.quiet && IsTerminal(err));
-    const RunResult r = MakeFileRun(s, &observer, args.seed.value_or(ClockSeed()));
+    const uint64_t seed = args.seed.value_or(ClockSeed());
+    const std::unique_ptr<RowSink> sink = MakeOutputSink(chosen, s, DescribeRun(s, JoinOptions(args.Given()), seed));
+    const RunResult r = MakeRun(s, &observer, seed, {sink.get()});
     if (s.drivers.RanPastEnd()) err << s.drivers.PastEndWarning() << "\n";
     if (!r.ok) {
       err << r.message << "\n";
+      if (const std::string kept = RowsKeptMessage(out, r.rows); !kept.empty()) err << kept << "\n";
       return 1;
     }
     if (r.cancelled) {
@@ -74,7 +83,8 @@ CommandAction AddRunCommand(CLI::App& app, CliContext& ctx) {
   auto cmd = std::make_shared<RunCommand>(ctx);
   cmd->sub = app.add_subcommand("run", "one run without windows");
   cmd->sub->add_option("files", cmd->files, "PAR DRR OUT");
-  cmd->args.Add(*cmd->sub);
+  cmd->args.Add(*cmd->sub, ctx.program);
+  cmd->sub->add_option("--format", cmd->format, "out|csv|netcdf: the output file's format");
   return [cmd] { return cmd->Run(); };
 }
 

@@ -10,8 +10,9 @@
 
 namespace nuv {
 
-void RunArgs::Add(CLI::App& sub) {
-  auto value = [&](Value& v, const char* help) { v.opt = sub.add_option(v.name, v.text, help); };
+void RunArgs::Add(CLI::App& sub, const ProgramInfo& program) {
+  speciesLimits_ = SpeciesLimits(program);
+  auto value = [&](Value& v, const std::string& help) { v.opt = sub.add_option(v.name, v.text, help); };
   auto flag = [&](Flag& f, const char* help) { f.opt = sub.add_flag(f.name, f.on, help); };
   value(start_, "start time");
   value(stop_, "stop time");
@@ -28,7 +29,7 @@ void RunArgs::Add(CLI::App& sub) {
   flag(hold_, "hold the hold-marked states constant");
   value(steady_, "stop at steady state: largest change in percent");
   value(checkEvery_, "interval between steady-state checks");
-  value(species_, "number of species, 1 to 5");
+  value(species_, speciesLimits_ ? "number of species, " + SpeciesRange(*speciesLimits_) : "number of species");
   value(seed_, "seed of the random generator");
   value(maxOutput_, "largest output a run may write, in MB (default 4000; 0: no limit, nor a check of the free disk space)");
   flag(quiet_, "no progress bar");
@@ -52,7 +53,7 @@ void RunArgs::Check(const ShellVariant& v) {
   lacks(hold_, !v.specialRuns);
   lacks(steady_, !v.specialRuns);
   lacks(checkEvery_, !v.specialRuns);
-  lacks(species_, !sp);
+  lacks(species_, !speciesLimits_);
 
   auto number = [&](const Value& o, std::optional<double>& to) {
     if (given(o)) to = NumberArg(o.name, o.text);
@@ -79,12 +80,16 @@ void RunArgs::Check(const ShellVariant& v) {
     if (s < 0) throw UsageError{"--seed must not be negative"};
     seed = static_cast<uint64_t>(s);
   }
-  if (species && (*species < 1 || *species > 5)) throw UsageError{"--species must be from 1 to 5"};
+  if (species && speciesLimits_ && (*species < speciesLimits_->first || *species > speciesLimits_->second))
+    throw UsageError{"--species must be from " + SpeciesRange(*speciesLimits_)};
   quiet = quiet_.on;
 }
 
 void RunArgs::ApplySpecies(Session& s) const {
-  if (species) s.model->SetSpeciesCount(static_cast<int>(*species));
+  if (!species) return;
+  SpeciesCapability* sp = s.model->speciesCapability();
+  if (!sp) throw UsageError{"--species is not available in this program"};
+  sp->SetSpeciesCount(static_cast<int>(*species));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clicommon.h"
@@ -22,12 +23,14 @@ namespace nuv {
 class RunArgs {
  public:
   // Registers every run option on `sub`, those this program lacks as well (they
-  // are refused by Check with a message naming them).
-  void Add(CLI::App& sub);
+  // are refused by Check with a message naming them). The program's model
+  // says whether it offers a choice of species, and within which limits.
+  void Add(CLI::App& sub, const ProgramInfo& program);
   // Converts the texts and refuses options the program does not have.
   // Throws UsageError.
   void Check(const ShellVariant& v);
-  // nuvspecies: the species count, before the model is defined.
+  // The species count, before the model is defined (models that offer a
+  // choice of species).
   void ApplySpecies(Session& s) const;
   // Times and run settings, checked as the options dialog checks them.
   // Throws UsageError.
@@ -67,6 +70,8 @@ class RunArgs {
   std::optional<double> start, stop, timeStep, discreteStep, outputStep, outputOffset, yearly,
       steadyPercent, maxOutputMB;
   std::optional<long long> errorMult, repeat, reset, checkEvery, species;
+  // The limits of the species count; nothing when the model offers no choice.
+  std::optional<std::pair<int, int>> speciesLimits_;
 };
 
 // Run options given as words ("--stop", "1825", ...), parsed and checked as

@@ -7,6 +7,7 @@
 
 #include "fitreport.h"
 #include "numfmt.h"
+#include "runcontroller.h"
 
 namespace nuv::fit {
 
@@ -25,8 +26,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // The run's first and last output times, for the driver file's observed series.
 std::pair<double, double> RunSpan(const Session& s) {
-  const double first = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
-  return {first, s.times.StopTime};
+  return {FirstRowTime(s), s.times.StopTime};
 }
 
 }  // namespace

@@ -57,12 +57,11 @@ class IntegratingLoop : public StepLoop {
   std::vector<double> y_;
 };
 
-// The newest shell's loop (nuviv, nuv2005d): the adaptive step carried from step
-// to step, drivers read at the (possibly folded) driver time, the run time
+// The full loop: the adaptive step carried from step to step, drivers read at the (possibly folded) driver time, the run time
 // computed from the step count.
-class NewestLoop : public IntegratingLoop {
+class FullLoop : public IntegratingLoop {
  public:
-  explicit NewestLoop(RunState& r)
+  explicit FullLoop(RunState& r)
       : IntegratingLoop(r.s, Tolerance{kEps, 1e-6 * r.h, static_cast<double>(r.s.options.current.ErrorMult)},
                         r.driverTime),
         h1_(r.h) {}
@@ -106,9 +105,9 @@ class NewestLoop : public IntegratingLoop {
 // The multi-species program's loop: a fresh trial step every step, the model
 // evaluated with its discrete flag at the step's end, the last step shortened to
 // end on StopTime.
-class SpeciesLoop : public IntegratingLoop {
+class SimpleLoop : public IntegratingLoop {
  public:
-  explicit SpeciesLoop(RunState& r)
+  explicit SimpleLoop(RunState& r)
       : IntegratingLoop(r.s, Tolerance{kEps * r.h, 0.001 * r.h, 1}, r.driverTime) {}
 
   bool Running(const RunState&) const override { return !done_ && s_.times.RunTime <= s_.times.StopTime; }
@@ -149,8 +148,8 @@ class SpeciesLoop : public IntegratingLoop {
   bool advanced_ = false;
 };
 
-// The integrator's step-size failure in the words of the run's shell: the newest
-// shell names the state with the largest error.
+// The integrator's step-size failure in the words of the run's loop: the full
+// loop names the state with the largest error.
 std::string StepSizeMessage(const Session& s, const EStepSizeTooSmall& e) {
   if (e.where == EStepSizeTooSmall::Where::Integrator && s.variant.runLoop == RunLoop::Full)
     return "Step size too small in routine ODEIntegrator. Error caused by state variable, " +
@@ -208,7 +207,7 @@ void OpenSinks(RunState& r, bool append) {
   for (RowSink* sink : r.sinks) sink->Header(r.s.md, append);
 }
 
-void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
+void FullRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   Session& s = r.s;
   ModelData& md = s.md;
   const TRunOptions& o = s.options.current;
@@ -228,9 +227,9 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   // The run can start: only now is the output file opened (and an old one replaced).
   OpenSinks(r, o.AppendOutput);
   if (!o.AppendOutput && !o.OutEndOfRunOnly && o.OutputOffset == s.options.defaults.OutputOffset)
-    r.WriteRow(t.StartTime - 1);
+    r.WriteRow(FirstRowTime(s));
 
-  NewestLoop loop(r);
+  FullLoop loop(r);
   OutputRule output(r);
   ResetRule reset;
   SteadyStateRule steady(s);
@@ -238,7 +237,7 @@ void NewestRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   RunLoopSteps(r, loop, {&output, &reset, &steady, &progress}, evaluations);
 }
 
-void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
+void SimpleRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   Session& s = r.s;
   ModelData& md = s.md;
   RunTimes& t = s.times;
@@ -250,10 +249,10 @@ void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
   s.drivers.GetDrivers(md.drive, md.ModelDef.numdrivers, t.RunTime);
   s.Evaluate(t.RunTime, t.RunTime, false);
   OpenSinks(r, false);
-  r.WriteRow(t.StartTime);
+  r.WriteRow(FirstRowTime(s));
   s.model->StartRun(seed);
 
-  SpeciesLoop loop(r);
+  SimpleLoop loop(r);
   EveryStepOutput output;
   ProgressReport progress;
   RunLoopSteps(r, loop, {&output, &progress}, evaluations);
@@ -261,6 +260,10 @@ void SpeciesRun(RunState& r, uint64_t seed, int64_t& evaluations) {
 }
 
 }  // namespace
+
+double FirstRowTime(const RunSetup& setup) {
+  return setup.variant.runLoop == RunLoop::Simple ? setup.times.StartTime : setup.times.StartTime - 1;
+}
 
 uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -275,9 +278,9 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
   try {
     r.reporter.RunStarting(s);
     if (s.variant.runLoop == RunLoop::Simple)
-      SpeciesRun(r, seed, result.evaluations);
+      SimpleRun(r, seed, result.evaluations);
     else
-      NewestRun(r, seed, result.evaluations);
+      FullRun(r, seed, result.evaluations);
   } catch (const EStepSizeTooSmall& e) {
     failure = StepSizeMessage(s, e);
   } catch (const EMathError& e) {

@@ -26,4 +26,9 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed,
 // The clock's seed for a run's random generator.
 uint64_t ClockSeed();
 
+// The time of the first row a run can write: the start time for the simple run
+// loop, one time unit before it for the full loop (its row of the initial
+// state, before the first step).
+double FirstRowTime(const RunSetup& setup);
+
 }  // namespace nuv

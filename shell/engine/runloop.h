@@ -1,6 +1,6 @@
 // The skeleton every run loop shares, and the small rules that act after each
-// step. A run loop (the newest shell's, or the multi-species program's simpler
-// one) says how a step is integrated and how the run time moves on; the rules
+// step. A run loop (the full one with the options dialog's settings, or the
+// simple one with a time step only) says how a step is integrated and how the run time moves on; the rules
 // (output, reset, steady state, progress) are step observers it lists. The
 // skeleton runs them in a fixed order:
 //
@@ -74,7 +74,7 @@ class StepLoop {
 // Runs the loop to its end or to a cancel (RunResult::cancelled).
 void RunSteps(RunState& r, StepLoop& loop, const std::vector<StepObserver*>& observers);
 
-// The rules of the newest shell, in the order they act after a step.
+// The rules of the full run loop, in the order they act after a step.
 
 // Writes rows by the output rule: end of run only, yearly, or every k steps
 // from the output offset on.

@@ -58,7 +58,7 @@ void Session::Define() {
 bool Session::ReadParams(const std::string& fileName) {
   ParamsChanged = false;
   const auto& d = md.ModelDef;
-  if (variant.paramDialect == ParamDialect::Newest)
+  if (variant.paramDialect == ParamDialect::WithMarks)
     return ReadParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);
   switch (ReadSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d)) {
     case SpeciesParRead::Read: return true;
@@ -73,7 +73,7 @@ bool Session::ReadParams(const std::string& fileName) {
 
 void Session::WriteParams(const std::string& fileName) {
   const auto& d = md.ModelDef;
-  if (variant.paramDialect == ParamDialect::Older)
+  if (variant.paramDialect == ParamDialect::ValuesOnly)
     WriteSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d);
   else
     WriteParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);

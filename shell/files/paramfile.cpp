@@ -54,10 +54,10 @@ bool IsTrueMark(std::string_view field) {
 struct ParLayout {
   size_t nameWidth;  // name column; the value follows it
   size_t valueAt;    // where the value column starts
-  bool marks;        // state lines carry hold and reset marks (newest form)
+  bool marks;        // state lines carry hold and reset marks
 };
-constexpr ParLayout kNewestLayout{25, 26, true};
-constexpr ParLayout kSpeciesLayout{20, 20, false};
+constexpr ParLayout kMarkedLayout{25, 26, true};
+constexpr ParLayout kValuesOnlyLayout{20, 20, false};
 
 // What a parameter file holds, for messages about a file made for another
 // program or species count: its state and parameter lines, counted again.
@@ -183,7 +183,7 @@ std::string HeaderMismatch(const std::string& fileName, std::string_view line1, 
 
 bool ReadParamFile(const std::string& fileName, int numparams, paramarray& par,
                    double& totalResidual, statearray& stat, int numstates, const TModelDef& def) {
-  ParReader in(fileName, kNewestLayout, numstates, numparams);
+  ParReader in(fileName, kMarkedLayout, numstates, numparams);
   std::string line;
   const bool any = in.Header(line);
   if (!any || FileVersion(line, 26, def.modelname) != def.versionnumber)
@@ -259,7 +259,7 @@ SpeciesParRead ReadSpeciesParamFile(const std::string& fileName, int numparams, 
     std::fclose(textio::OpenOrThrow(fileName, "wb", "create"));
     return SpeciesParRead::Created;
   }
-  ParReader in(fileName, kSpeciesLayout, numstates, numparams);
+  ParReader in(fileName, kValuesOnlyLayout, numstates, numparams);
   std::string line;
   if (!in.Header(line)) throw EInvalidParFile(HeaderMismatch(fileName, line, 21, def, true));
   if (FileVersion(line, 21, def.modelname) != def.versionnumber) return SpeciesParRead::Mismatch;

@@ -16,7 +16,7 @@ inline constexpr const char* kIncompatibleParFile =
 inline constexpr const char* kSpeciesVersionMismatch =
     "Parameter File Version does not match Model Version. No parameters read.";
 
-// Newest form (nuviv, nuv2005d). The file is read whole into a copy and taken
+// The form with hold and reset marks and the total residual. The file is read whole into a copy and taken
 // into the tables only when all of it has been read: on any failure the tables
 // are exactly as they were. Throws EInvalidParFile when the file is empty,
 // belongs to another model or version, or its lines do not name this model's
@@ -34,8 +34,8 @@ void WriteParamFile(const std::string& fileName, int numparams, const paramarray
                     double totalResidual, const statearray& stat, int numstates,
                     const TModelDef& def);
 
-// Older nuvspecies form: 20-character columns, no marks, no residual line.
-// Read whole into a copy and checked line by line as the newest form.
+// The form of values only: 20-character columns, no marks, no residual line.
+// Read whole into a copy and checked line by line as the form with marks is.
 enum class SpeciesParRead {
   Read,      // values read
   Created,   // the file did not exist: created empty, nothing read

@@ -31,6 +31,31 @@ struct DerivCall {
 // Sets the driver table's values for a time (the caller's driver reader).
 using DriverSetter = std::function<void(paramarray& drive, double time)>;
 
+// What a model whose tables follow a chosen number of species offers: the
+// limits of the count and the count itself. A change takes effect at the next
+// Define.
+class SpeciesCapability {
+ public:
+  virtual ~SpeciesCapability() = default;
+  virtual int MinSpeciesCount() const = 0;
+  virtual int MaxSpeciesCount() const = 0;
+  virtual int SpeciesCount() const = 0;
+  // A count outside the limits gives the nearest limit.
+  virtual void SetSpeciesCount(int n) = 0;
+};
+
+// What a model that can calibrate itself offers: it sets parameters of the
+// tables so that it is at steady state at a time, reading the drivers for that
+// time through the setter. Parameters stored before a failure stay changed.
+class CalibrationCapability {
+ public:
+  virtual ~CalibrationCapability() = default;
+  virtual void Calibrate(ModelData& md, double time, const DriverSetter& setDrivers) = 0;
+  // The status texts while the calibration runs and once it is complete.
+  virtual const char* CalibratingStatus() const = 0;
+  virtual const char* CalibratedStatus() const = 0;
+};
+
 class Model {
  public:
   virtual ~Model() = default;
@@ -55,10 +80,11 @@ class Model {
   // models ignore it.
   virtual void StartRun(uint64_t /*seed*/) {}
 
-  // Number of species for the multi-species model (0 for the others); a change
-  // takes effect at the next Define.
-  virtual int SpeciesCount() const { return 0; }
-  virtual void SetSpeciesCount(int /*n*/) {}
+  // What the model offers beyond this contract; null where it offers nothing
+  // of the kind. The capability lives as long as the model.
+  virtual SpeciesCapability* speciesCapability() { return nullptr; }
+  const SpeciesCapability* speciesCapability() const { return const_cast<Model*>(this)->speciesCapability(); }
+  virtual CalibrationCapability* calibrationCapability() { return nullptr; }
 };
 
 // Calls the derivatives routine and turns the floating-point failures it raised

@@ -36,7 +36,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   setObjectName("FmOptions");
   setWindowTitle("Run and Output Options");
   const QString U = Q(s_.md.ModelDef.timeunit);
-  const bool v2005 = s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
+  const bool compact = s_.variant.optionsDialog == OptionsDialog::Compact;
 
   pages = new QTabWidget(this);
 
@@ -86,7 +86,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   auto* og = new QGridLayout(panel);
   RbOutputIntervals = new QRadioButton("O&utput every ");
   EdOutputTimeStep = new QLineEdit;
-  LblOutputUnit = new QLabel(v2005 ? U + ", beginning on " + U : U + "(s), beginning at " + U);
+  LblOutputUnit = new QLabel(compact ? U + ", beginning on " + U : U + "(s), beginning at " + U);
   EdOutputOffset = new QLineEdit;
   RbOutEndofRunOnly = new QRadioButton("Output &end of run only");
   RbOutputIntervalsAnnual = new QRadioButton("Output &yearly on day ");
@@ -108,7 +108,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   ov->addWidget(panel);
   ov->addWidget(CbAppendOutput);
   ov->addStretch(1);
-  if (v2005) {
+  if (compact) {
     // No yearly output in this program.
     RbOutputIntervalsAnnual->hide();
     EdOutputDayofYear->hide();
@@ -127,7 +127,7 @@ TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWi
   auto* lts = new QLabel("&Integrator Time Step");
   lts->setBuddy(METimeStep);
   LblTimeStepUnit = new QLabel(U);
-  LblDiscreteUnit = new QLabel(v2005 ? U : U + ". Use with extreme caution.");
+  LblDiscreteUnit = new QLabel(compact ? U : U + ". Use with extreme caution.");
   tg->addWidget(lts, 0, 0);
   tg->addWidget(METimeStep, 0, 1);
   tg->addWidget(LblTimeStepUnit, 0, 2);
@@ -473,7 +473,7 @@ void TFmOptions::EdOutputTimeStepExit() {
   Leave([&] {
     TRunOptions& c = s_.options.current;
     const std::string t = S(EdOutputTimeStep->text());
-    const bool edited = EdOutputTimeStep->isModified() || s_.variant.optionsDialog == OptionsDialog::Nuv2005d;
+    const bool edited = EdOutputTimeStep->isModified() || s_.variant.optionsDialog == OptionsDialog::Compact;
     if (!t.empty() && edited) {
       EdOutputTimeStep->setModified(false);
       double v = 0;
@@ -492,7 +492,7 @@ void TFmOptions::EdOutputTimeStepExit() {
       }
     }
     UpdateFmRunOptions();
-    if (s_.variant.optionsDialog == OptionsDialog::Nuv2005d && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
+    if (s_.variant.optionsDialog == OptionsDialog::Compact && !c.OutEndOfRunOnly) EdOutputOffset->setFocus();
   });
 }
 

@@ -78,7 +78,7 @@ TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
 
 void TDlgReload::Reload() {
   ModelData& md = s_.md;
-  if (s_.variant.paramDialect == ParamDialect::Older) {
+  if (s_.variant.paramDialect == ParamDialect::ValuesOnly) {
     ReloadSpecies();
     return;
   }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "stypes.h"
+#include "suiteversion.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
@@ -105,7 +106,7 @@ TFmAbout::TFmAbout(QWidget* parent) : QDialog(parent) {
   title->setFont(tf);
   lv->addWidget(title);
   lv->addWidget(new QLabel("Vantor Application"));
-  lv->addWidget(new QLabel("Version 6.4.4.8"));
+  lv->addWidget(new QLabel(QString("NUV modelling suite, version ") + kSuiteVersion));
   lv->addWidget(new QLabel("Ecosystem Modelling Group"));
   lv->addWidget(new QLabel("Simulation shell for plant and soil models:\n"
                            "parameters, drivers, runs, output and calibration."));

@@ -18,7 +18,7 @@ inline constexpr const char* kTakeABreakOlder = "Take a break, go get a beer.";
 class TFmTrouble : public QDialog {
   Q_OBJECT
  public:
-  // `topmost`: the newest shell keeps the window above the others. `older`:
+  // `topmost`: the window stays above the others. `older`:
   // the multi-species program's window, with a larger picture and its own
   // answer to a click on it.
   TFmTrouble(UiDialogs& dialogs, bool topmost, QWidget* parent = nullptr, bool older = false);

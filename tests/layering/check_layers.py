@@ -17,11 +17,12 @@ LAYERS = {
     "shell/model": [],
     "shell/files": ["shell/model"],
     "shell/engine": ["shell/files", "shell/model"],
-    "shell/studies": ["shell/engine", "shell/files", "shell/model"],
-    "shell/cli": ["shell/studies", "shell/engine", "shell/files", "shell/model"],
+    "shell/formats": ["shell/engine", "shell/files", "shell/model"],
+    "shell/studies": ["shell/formats", "shell/engine", "shell/files", "shell/model"],
+    "shell/cli": ["shell/studies", "shell/formats", "shell/engine", "shell/files", "shell/model"],
     "models": ["shell/model"],
 }
-NO_QT = ["shell/model", "shell/files", "shell/engine", "shell/studies", "shell/cli", "models"]
+NO_QT = ["shell/model", "shell/files", "shell/engine", "shell/formats", "shell/studies", "shell/cli", "models"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

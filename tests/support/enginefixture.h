@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "outputfile.h"
+#include "presets.h"
 #include "session.h"
 #include "tempfolder.h"
 #include "testmodel.h"
 
 namespace nuv::testing {
 
-inline ProgramInfo TestProgram(ShellVariant v = NewestVariant()) {
+inline ProgramInfo TestProgram(ShellVariant v = FullShell()) {
   return ProgramInfo{"testprog", "0.0", v, [] { return std::make_unique<TestModel>(); }};
 }
 
@@ -46,7 +47,7 @@ struct SessionFixture : ::testing::Test {
   std::unique_ptr<Session> s;
   TestModel* model = nullptr;
 
-  void Make(ShellVariant v = NewestVariant()) {
+  void Make(ShellVariant v = FullShell()) {
     s = std::make_unique<Session>(TestProgram(v));
     model = static_cast<TestModel*>(s->model.get());
     s->Define();

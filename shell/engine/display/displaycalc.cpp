@@ -193,7 +193,7 @@ double First(const OutputTable& t, int c) {
 }  // namespace
 
 ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::string& xName,
-                         int mode, bool nuv2005d) {
+                         int mode, bool relativeUnscaled) {
   ChartResult r;
   const int x = t.Lookup(xName);
   r.bottomTitle = x >= 0 ? t.name(x) : std::string();
@@ -206,7 +206,7 @@ ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::
       for (int i = 0; i < n; ++i) {
         const int c = ColumnOf(t, plot[i]);
         double y0 = 1;
-        if (mode == kRelative && !nuv2005d) {
+        if (mode == kRelative && !relativeUnscaled) {
           y0 = First(t, c);
           if (y0 == 0) throw std::runtime_error("First value is 0.");
         }
@@ -234,7 +234,7 @@ ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::
           if (mode == kCumulative)
             Y = y - f;
           else if (mode == kRelative)
-            Y = nuv2005d ? y / f : (y / f) / r.S;
+            Y = relativeUnscaled ? y / f : (y / f) / r.S;
           else
             Y = y / r.S;
           s.x.push_back(t.at(x, row));
@@ -247,7 +247,7 @@ ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::
     r.failed = true;
   }
   // Axes.
-  const bool manual = mode == kActual || (mode == kRelative && !nuv2005d);
+  const bool manual = mode == kActual || (mode == kRelative && !relativeUnscaled);
   if (manual && r.scaled) {
     PadAxisRange(r.ymin, r.ymax);
     r.leftManual = true;

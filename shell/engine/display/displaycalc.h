@@ -158,9 +158,10 @@ struct ChartResult {
 };
 
 // The chart update's computation for the plot list against the X series.
-// `nuv2005d` selects that program's extent and plot rules.
+// `relativeUnscaled`: relative change takes its extent from the columns as
+// they are and is plotted unscaled on an automatic left axis.
 ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::string& xName,
-                         int mode, bool nuv2005d);
+                         int mode, bool relativeUnscaled);
 
 // Number of list columns for a width: max(1, round(width / 200)).
 int ListColumnsFor(int width);
@@ -169,7 +170,7 @@ int ListColumnsFor(int width);
 // "####0.#####" (up to five decimals, no trailing zeros).
 std::string FormatAxisValue(double v, const std::string& pattern);
 
-// ---- The multi-species program's display (the oldest shell). ----
+// ---- The display without decimal scaling, in the short cell format. ----
 
 // A grid cell: general format with 4 significant digits, the time included.
 std::string SpeciesCellText(double v);

@@ -30,20 +30,26 @@ int ParseInteger(const std::string& text) {
   return static_cast<int>(v);
 }
 
-std::optional<int> SpeciesCountFor(const std::string& text) {
+std::string MaxSpeciesLabel(const SpeciesCapability& species) {
+  return "(" + std::to_string(species.MaxSpeciesCount()) + " maximum)";
+}
+
+std::optional<int> SpeciesCountFor(const std::string& text, int minCount, int maxCount) {
   if (text.empty()) return std::nullopt;
   const int n = ParseInteger(text);
-  if (n < kMinSpeciesCount) return kMinSpeciesCount;
-  if (n > kMaxSpeciesCount) return kMaxSpeciesCount;
+  if (n < minCount) return minCount;
+  if (n > maxCount) return maxCount;
   return n;
 }
 
 std::optional<int> SetNumSpecies(Session& s, const std::string& text) {
-  const std::optional<int> n = SpeciesCountFor(text);
+  SpeciesCapability* species = s.model->speciesCapability();
+  if (!species) return std::nullopt;
+  const std::optional<int> n = SpeciesCountFor(text, species->MinSpeciesCount(), species->MaxSpeciesCount());
   if (!n) return std::nullopt;
-  s.model->SetSpeciesCount(*n);
+  species->SetSpeciesCount(*n);
   s.Define();
-  return s.model->SpeciesCount();
+  return species->SpeciesCount();
 }
 
 std::string ApplicationTitle(const std::string& executablePath) {

@@ -11,14 +11,13 @@
 namespace nuv {
 
 struct Session;
-
-inline constexpr int kMinSpeciesCount = 1;
-inline constexpr int kMaxSpeciesCount = 5;
+class SpeciesCapability;
 
 inline constexpr const char* kWelcomeText = "Welcome to NUV";
 inline constexpr const char* kDirectionsText = "Please enter the number of species";
 inline constexpr const char* kNumSpeciesLabel = "Number of Species";
-inline constexpr const char* kMaxSpeciesLabel = "(5 maximum)";
+// The label beside the species box, with the model's largest count: "(5 maximum)".
+std::string MaxSpeciesLabel(const SpeciesCapability& species);
 
 inline constexpr const char* kTimeStepTooLarge =
     "Time Step must be less than Stop Time. Please reenter.";
@@ -39,16 +38,17 @@ inline constexpr const char* kBatchTitle = "modelbatch";
 int ParseInteger(const std::string& text);
 
 // The species count a box text asks for: nothing for an empty text, else the
-// number clamped to 1..5 (zero or less gives one, more than five gives five).
-// Raises EConvertError for a text that is not a whole number.
-std::optional<int> SpeciesCountFor(const std::string& text);
+// number clamped to minCount..maxCount (the model's limits). Raises
+// EConvertError for a text that is not a whole number.
+std::optional<int> SpeciesCountFor(const std::string& text, int minCount, int maxCount);
 
 // The species set-up on the tables: for a non-empty text, the model takes the
 // count and the definition routine runs again, so that the state, process,
 // parameter and driver tables describe that many species. State and parameter
 // values keep their table positions. Returns the count used (to be shown in
-// the box), nothing for an empty text; a bad text raises EConvertError and
-// leaves the model and the tables as they were.
+// the box), nothing for an empty text or a model without a choice of species;
+// a bad text raises EConvertError and leaves the model and the tables as they
+// were.
 std::optional<int> SetNumSpecies(Session& s, const std::string& text);
 
 // The application title the program carries without setting one: the

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "csv.h"
+#include "outputsinks.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "textio.h"
@@ -96,11 +97,11 @@ std::vector<std::string> Recorded(const ColumnsAtTimesSink& rows, const std::vec
   return values;
 }
 
-std::string RunFileName(long run, long replicate, long replicates) {
+std::string RunFileName(long run, long replicate, long replicates, OutputFormat format) {
   char buf[64];
-  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld.out", run, replicate);
-  else std::snprintf(buf, sizeof buf, "run-%06ld.out", run);
-  return buf;
+  if (replicates > 1) std::snprintf(buf, sizeof buf, "run-%06ld-r%03ld", run, replicate);
+  else std::snprintf(buf, sizeof buf, "run-%06ld", run);
+  return buf + std::string(OutputExtension(format));
 }
 
 std::string Key(const std::string& run, const std::string& seed) { return run + "/" + seed; }
@@ -142,7 +143,7 @@ std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d) 
   const Columns cols = ChooseColumns(session, s.columns);
   std::vector<std::string> h{"run"};
   h.insert(h.end(), d.parameters.begin(), d.parameters.end());
-  if (s.program.variant.runLoop == RunLoop::Simple) h.push_back("seed");
+  if (s.program.variant.seededRuns) h.push_back("seed");
   h.push_back("status");
   h.push_back("message");
   if (s.at.empty()) h.insert(h.end(), cols.names.begin(), cols.names.end());
@@ -225,7 +226,7 @@ class SummaryWriter {
 BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   BatchResult result;
   const std::vector<std::string> header = SummaryHeader(s, d);
-  const bool species = s.program.variant.runLoop == RunLoop::Simple;
+  const bool seeded = s.program.variant.seededRuns;
   std::error_code ec;
   fs::create_directories(fs::path(s.outdir) / (s.task >= 0 ? "parts" : ""), ec);
   if (s.keepOutputs) fs::create_directories(fs::path(s.outdir) / "runs", ec);
@@ -245,7 +246,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   for (long r = first; r < last; ++r)
     for (long rep = 0; rep < s.replicates; ++rep) {
       ++result.total;
-      const std::string seed = species ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
+      const std::string seed = seeded ? std::to_string(s.seed + static_cast<uint64_t>(rep)) : "";
       if (recorded.count(Key(std::to_string(d.runs[static_cast<size_t>(r)]), seed))) ++result.skipped;
       else items.push_back({static_cast<size_t>(r), rep});
     }
@@ -290,7 +291,7 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
       const uint64_t seed = s.seed + static_cast<uint64_t>(it.replicate);
       std::vector<std::string> row{std::to_string(run)};
       for (double v : d.values[it.row]) row.push_back(NumberText(v));
-      if (species) row.push_back(std::to_string(seed));
+      if (seeded) row.push_back(std::to_string(seed));
       std::string status = "ok", message;
       std::vector<std::string> values;
       bool cancelled = false;
@@ -300,11 +301,14 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
         session.dialogs = &dialogs;
         for (size_t i = 0; i < designIndex.size(); ++i) session.md.par[designIndex[i]].value = d.values[it.row][i];
         if (s.keepOutputs)
-          session.outFileName = (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates)).string();
+          session.outFileName =
+              (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates, s.outputFormat)).string();
         StopObserver observer(s.stopRequested);
         ColumnsAtTimesSink rows(session.outputForm, cols.index, s.at);
-        const RunResult r = s.keepOutputs ? MakeFileRun(session, &observer, seed, {&rows})
-                                          : MakeRun(session, &observer, seed, {&rows});
+        std::unique_ptr<RowSink> file;
+        if (s.keepOutputs) file = MakeOutputSink(s.outputFormat, session, DescribeRun(session, s.runOptions, seed));
+        const RunResult r = file ? MakeRun(session, &observer, seed, {file.get(), &rows})
+                                 : MakeRun(session, &observer, seed, {&rows});
         if (r.cancelled) cancelled = true;
         else if (!r.ok) throw Exception(r.message);
         else values = Recorded(rows, s.at);

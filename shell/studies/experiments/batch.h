@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design.h"
+#include "outputformat.h"
 #include "session.h"
 
 namespace nuv::exp {
@@ -23,6 +24,8 @@ struct BatchSettings {
   std::vector<double> at;            // output times to record; empty: the end of the run
   std::vector<std::string> columns;  // output columns; {"states"}: every state
   bool keepOutputs = false;
+  OutputFormat outputFormat = OutputFormat::Out;  // of the kept output files
+  std::string runOptions;  // the run options as given, for the files that say how they were made
   long replicates = 1;               // runs per design row, seeds base, base+1, ...
   uint64_t seed = 0;                 // the base seed
   int jobs = 1;

@@ -31,7 +31,7 @@ struct FitProgress {
 struct FitSettings {
   Method method = Method::Bobyqa;
   int maxRuns = 1000;   // runs of the search; the Jacobian's runs come on top
-  uint64_t seed = 1;    // the global search's random start and nuvspecies' disturbances
+  uint64_t seed = 1;    // the global search's random start and the draws of a model with seeded runs
   int jobs = 1;         // threads for the Jacobian's runs
   // Called after every run of the search, on the fitting thread.
   std::function<void(const FitProgress&)> progress;

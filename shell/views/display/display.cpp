@@ -619,9 +619,9 @@ void TDataForm::UpdateChart() {
   RebuildPlotListFromSelection();
   const ChartScaling scaling = s_.variant.chartScaling;
   const ChartResult r =
-      scaling == ChartScaling::Species
+      scaling == ChartScaling::None
           ? ComputeSpeciesChart(table_, plot_, xName_, PlotAs())
-          : ComputeChart(table_, plot_, xName_, PlotAs(), scaling == ChartScaling::Nuv2005d);
+          : ComputeChart(table_, plot_, xName_, PlotAs(), scaling == ChartScaling::DecimalExceptRelative);
   ApplyChart(r);
   if (r.failed) dlg_.Message(kInvalidSeries, MsgType::Information, MsgButtons::Ok);
   if (panel_) panel_->RefreshMeParCalibrate();

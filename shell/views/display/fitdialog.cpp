@@ -23,6 +23,7 @@
 #include "calibration.h"
 #include "display.h"
 #include "numfmt.h"
+#include "runcontroller.h"
 #include "session.h"
 #include "uidialogs.h"
 
@@ -260,7 +261,7 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     if (!req.csvFile.empty()) {
       obs = fit::ReadObservationCsv(req.csvFile, cols);
     } else {
-      const double from = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
+      const double from = FirstRowTime(s);
       obs = fit::ReadDriverObservations(s.drvFileName, base->md, DriverFormOf(s.variant), req.pairs, cols, from,
                                         s.times.StopTime, 0.0);
     }

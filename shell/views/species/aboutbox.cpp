@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "stypes.h"
+#include "suiteversion.h"
 #include "viewutil.h"
 
 namespace nuv {
@@ -47,7 +48,7 @@ TFmSpeciesAbout::TFmSpeciesAbout(const ModelData& md, QWidget* parent)
   image = new QLabel;
   image->setPixmap(Plants(64, 64));
   image->setFixedSize(64, 64);
-  LblMaker = new QLabel("Ecosystem Modelling Group");
+  LblMaker = new QLabel(QString("Ecosystem Modelling Group\nNUV modelling suite, version ") + kSuiteVersion);
   LblModelName = new QLabel;
   LblVersion = new QLabel;
   memo = new QPlainTextEdit(kMoreInformation);

@@ -33,8 +33,17 @@ void ReadDriversAt(Session& s, paramarray& drive, double time) {
   df.ResetReader();
 }
 
+Calibration CalibrationOf(Model& model) {
+  if (!model.calibrationCapability()) return {};
+  return [](Model& m, ModelData& md, double time, const DriverSetter& setDrivers) {
+    CalibrationCapability* c = m.calibrationCapability();
+    if (!c) throw Exception(kCannotCalibrate);
+    c->Calibrate(md, time, setDrivers);
+  };
+}
+
 TFmCalculate::TFmCalculate(Session& s, UiDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), calibrate(s.program.calibrate), s_(s), d_(dialogs) {
+    : QDialog(parent), calibrate(CalibrationOf(*s.model)), s_(s), d_(dialogs) {
   setObjectName("FmCalculate");
   setWindowTitle("Calibrate");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -92,7 +101,9 @@ void TFmCalculate::SetStatus(const char* text) {
 }
 
 void TFmCalculate::BtnYesClick() {
-  SetStatus(kStatusCalibrating);
+  // The status texts are the model's.
+  const CalibrationCapability* texts = s_.model->calibrationCapability();
+  SetStatus(texts ? texts->CalibratingStatus() : "");
   Session& s = s_;
   bool driversRead = false;
   const DriverSetter setDrivers = [&s, &driversRead](paramarray& drive, double time) {
@@ -114,7 +125,7 @@ void TFmCalculate::BtnYesClick() {
     d_.Error(e.what());
     return;
   }
-  SetStatus(kStatusCalibrationComplete);
+  SetStatus(texts ? texts->CalibratedStatus() : "");
   changed();
 }
 

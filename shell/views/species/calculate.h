@@ -23,9 +23,16 @@ class UiDialogs;
 inline constexpr const char* kCalibrateQuestion =
     "Are you sure you want to calibrate the model now? \nDoing so will modify the parameter values.";
 
-inline constexpr const char* kStatusCalibrating = "Calibrating";
-inline constexpr const char* kStatusCalibrationComplete = "Calibration Complete";
 inline constexpr const char* kCannotCalibrate = "This model cannot be calibrated.";
+
+// Calibration of the model at a time: sets parameters of the tables so that
+// the model is at steady state there, reading the drivers for that time
+// through the setter. Parameters stored before a failure stay changed.
+using Calibration =
+    std::function<void(Model& model, ModelData& md, double time, const DriverSetter& setDrivers)>;
+
+// The model's own calibration (its calibration capability); empty when it offers none.
+Calibration CalibrationOf(Model& model);
 
 // Reads the driver file for one time: opens it, sets the driver table, closes it.
 void ReadDriversAt(Session& s, paramarray& drive, double time);
@@ -49,7 +56,7 @@ class TFmCalculate : public QDialog {
   // Called after every calibration that may have changed parameters: the last
   // output no longer matches them, so the main window disables Chart and Table.
   std::function<void()> calibrated;
-  // The calibration itself: the program's at creation; empty when its model
+  // The calibration itself: the model's at creation; empty when the model
   // offers none.
   Calibration calibrate;
 

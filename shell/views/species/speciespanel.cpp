@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "session.h"
 #include "speciessetup.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -24,7 +25,8 @@ TSpeciesPanel::TSpeciesPanel(Session& s, UiDialogs& dialogs, QWidget* parent)
   LblDirections = new QLabel(kDirectionsText);
   LblDirections->setObjectName("LblDirections");
   LblNumSpecies = new QLabel(kNumSpeciesLabel);
-  LblMaximum = new QLabel(kMaxSpeciesLabel);
+  const SpeciesCapability* species = s_.model->speciesCapability();
+  LblMaximum = new QLabel(species ? QString::fromStdString(MaxSpeciesLabel(*species)) : QString());
   EdNumSpecies = new QLineEdit;
   EdNumSpecies->setObjectName("EdNumSpecies");
   EdNumSpecies->setMaximumWidth(40);

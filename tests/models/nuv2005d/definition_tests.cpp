@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "equations.h"
+#include "nuv2005d/equations.h"
 
 namespace nuv::nuv2005d {
 namespace {
@@ -192,7 +192,9 @@ TEST(Nuv2005dFactory, MakesTheModel) {
   ModelData md(kNuv2005dCapacities);
   m->Define(md);
   EXPECT_EQ(md.ModelDef.numprocesses, 146);
-  EXPECT_EQ(m->SpeciesCount(), 0);
+  // It offers no choice of species and no calibration of its own.
+  EXPECT_EQ(m->speciesCapability(), nullptr);
+  EXPECT_EQ(m->calibrationCapability(), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "equations.h"
+#include "nuv2005d/equations.h"
 #include "model.h"
 
 namespace nuv::nuv2005d::testing {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuv2005d/equations.h"
+#include "nuv2005d/nuv2005d.h"
 #include "outputfile.h"
+#include "presets.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "session.h"
@@ -22,7 +24,7 @@ namespace {
 const std::string kExamples = NUV2005D_EXAMPLES;
 
 ProgramInfo Program() {
-  return ProgramInfo{"nuv2005d", "test", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }};
+  return ProgramInfo{"nuv2005d", "test", CompactShell(), [] { return MakeNuv2005dModel(); }};
 }
 
 // One output row: the time, the drivers, the states and the model processes.

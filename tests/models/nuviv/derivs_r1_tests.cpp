@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuviv/equations.h"
 #include "fpcheck.h"
 #include "model.h"
-#include "model_r1.h"
+#include "nuviv/model_r1.h"
 #include "paramfile.h"
-#include "vocabulary_r1.h"
+#include "nuviv/vocabulary.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuviv/equations.h"
 #include "fpcheck.h"
 #include "model.h"
-#include "model_r2.h"
+#include "nuviv/model_r2.h"
 #include "paramfile.h"
-#include "vocabulary_r2.h"
+#include "nuviv/vocabulary.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuviv/equations.h"
 #include "model.h"
-#include "model_r1.h"
-#include "model_r2.h"
+#include "nuviv/model_r1.h"
+#include "nuviv/model_r2.h"
 #include "paramfile.h"
 
 namespace {

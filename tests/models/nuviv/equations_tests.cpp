@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "equations.h"
+#include "nuviv/equations.h"
 
 namespace {
 

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "cli.h"
-#include "nuviv.h"
+#include "nuviv/nuviv.h"
 #include "paramfile.h"
+#include "presets.h"
 #include "tempfolder.h"
 #include "variant.h"
 
@@ -62,7 +63,7 @@ class NuvivRun : public ::testing::TestWithParam<Revision> {
                                   "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
     const Revision& r = GetParam();
-    const ProgramInfo program{r.program, "test", NewestVariant(), r.make};
+    const ProgramInfo program{r.program, "test", FullShell(), r.make};
     std::ostringstream o, e;
     EXPECT_EQ(RunCommandLine(args, program, o, e), 0);
     EXPECT_EQ(e.str(), "");

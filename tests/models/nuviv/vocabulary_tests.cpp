@@ -2,13 +2,14 @@
 // index constants the equations address the tables by.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "nuviv.h"
+#include "nuviv/nuviv.h"
+#include "nuviv/vocabulary.h"
 #include "stypes.h"
-#include "vocabulary_r1.h"
-#include "vocabulary_r2.h"
 
 namespace {
 
@@ -247,6 +248,141 @@ TEST(NuvivR1Vocabulary, DiffersFromTheSecondRevision) {
     EXPECT_THROW(md.FindSymbol(nuv::kStateSymbol, gone), nuv::Exception) << gone;
   EXPECT_THROW(md.FindSymbol(nuv::kDriverSymbol, "OTS1"), nuv::Exception);
   EXPECT_THROW(md.FindSymbol(nuv::kProcessSymbol, "DNtr"), nuv::Exception);
+}
+
+
+// ---------------------------------------------------------------------------
+// The two revisions side by side: every quantity both carry has the same
+// place among the shared ones, the same owner, colour class and labels,
+// except the quantities the second revision relabelled.
+
+// One entry of a table as the definition routine left it.
+struct Described {
+  std::string symbol, name, units, owner;  // owner: the owning process's symbol (parameters)
+  int colour = 0;
+};
+
+std::vector<Described> Entries(const ModelData& md, int kind) {
+  const auto& d = md.ModelDef;
+  std::vector<Described> out;
+  switch (kind) {
+    case nuv::kStateSymbol:
+      for (int k = 1; k <= d.numstates; ++k) out.push_back({md.stat[k].symbol, md.stat[k].name, md.stat[k].units, ""});
+      break;
+    case nuv::kDriverSymbol:
+      for (int k = 1; k <= d.numdrivers; ++k)
+        out.push_back({md.drive[k].symbol, md.drive[k].name, md.drive[k].units, ""});
+      break;
+    case nuv::kProcessSymbol:  // the model processes (the derived ones follow their states)
+      for (int k = d.numstates + 1; k <= d.numprocesses; ++k)
+        out.push_back({md.proc[k].symbol, md.proc[k].name, md.proc[k].units, "", md.proc[k].colour});
+      break;
+    case nuv::kParamSymbol:
+      for (int n = d.numstates + 1; n <= d.numprocesses; ++n)
+        for (int j = 1; j <= md.proc[n].parameters; ++j) {
+          const auto& p = md.par[md.ParCount(n) + j];
+          out.push_back({p.symbol, p.name, p.units, md.proc[n].symbol});
+        }
+      break;
+  }
+  return out;
+}
+
+struct Relabelled {
+  int kind;
+  const char* symbol;
+  const char* first[2];   // name, units in the first revision
+  const char* second[2];  // name, units in the second
+};
+
+const Relabelled kRelabelled[] = {
+    {nuv::kStateSymbol, "RA_NH4", {"Ave requirement NH4", "none"}, {"Ave yield NH4", "none"}},
+    {nuv::kStateSymbol, "RA_NO3", {"Ave requirement NO3", "none"}, {"Ave yield NO3", "none"}},
+    {nuv::kStateSymbol, "RA_DON", {"Ave requirement DON", "none"}, {"Ave yield DON", "none"}},
+    {nuv::kStateSymbol, "RA_Nfix", {"Ave requirement Nfix", "none"}, {"Ave yield Nfix", "none"}},
+    {nuv::kParamSymbol, "SDOM", {"DOM sorption cap", "g DOM-M Mg-1 dry soil"}, {"DOM sorption cap", "g DOM-C Mg-1 dry soil"}},
+    {nuv::kParamSymbol, "etaDOM", {"DOM affinity const", "umol DOM L-1"}, {"DOM affinity const", "umol DOM-C L-1"}},
+    {nuv::kParamSymbol, "SDOMR", {"DOMR sorption cap", "g DOM-M Mg-1 dry soil"}, {"DOMR sorption cap", "g DOM-C Mg-1 dry soil"}},
+    {nuv::kParamSymbol, "etaDOMR", {"DOMR affinity const", "umol DOM L-1"}, {"DOMR affinity const", "umol DOM-C L-1"}},
+    {nuv::kParamSymbol, "etaPO4", {"PO4 partition const", "g sorbed g-1 solution"}, {"PO4 partition const", "umol PO4 L-1"}},
+    {nuv::kParamSymbol, "c_smax", {"max leaf cond", "m day-1"}, {"max leaf cond", "m hr-1"}},
+    {nuv::kParamSymbol, "phiN", {"microb C:N", "g C/g N"}, {"microb return C:N", "g C/g N"}},
+    {nuv::kParamSymbol, "phiP", {"microb C:P", "g C/g N"}, {"microb return C:P", "g C/g N"}},
+    {nuv::kParamSymbol, "NRC", {"net rad coef", "mm m2 MJ-1"}, {"latent heat of fusion H2O", "mm m2 MJ-1"}},
+    {nuv::kParamSymbol, "rr", {"root radius", "mm"}, {"root radius", "m"}},
+    {nuv::kParamSymbol, "DNH4", {"diffusion NH4", "m gN L m-3 umol-1 d-1"}, {"diffusion NH4", "m2 d-1"}},
+    {nuv::kParamSymbol, "DNO3", {"diffusion NO3", "m gN L m-3 umol-1 d-1"}, {"diffusion NO3", "m2 d-1"}},
+    {nuv::kParamSymbol, "DDOM", {"diffusion DON", "m gN L m-3 umol-1 d-1"}, {"diffusion DON", "m2 d-1"}},
+    {nuv::kParamSymbol, "DPO4", {"diffusion PO4", "m gP L m-3 umol-1 d-1"}, {"diffusion PO4", "m2 d-1"}},
+};
+
+const Relabelled* FindRelabelled(int kind, const std::string& symbol) {
+  for (const Relabelled& r : kRelabelled)
+    if (r.kind == kind && symbol == r.symbol) return &r;
+  return nullptr;
+}
+
+TEST(NuvivRevisions, SharedQuantitiesAgreeExceptTheRelabelledOnes) {
+  ModelData first(nuv::kNuvivCapacities), second(nuv::kNuvivCapacities);
+  r1::DefineModel(first);
+  r2::DefineModel(second);
+  int relabelledSeen = 0;
+  for (int kind : {nuv::kStateSymbol, nuv::kDriverSymbol, nuv::kProcessSymbol, nuv::kParamSymbol}) {
+    SCOPED_TRACE(kind);
+    const std::vector<Described> a = Entries(first, kind), b = Entries(second, kind);
+    // The shared entries, in the order each revision lists them.
+    std::vector<Described> sharedA, sharedB;
+    for (const Described& x : a)
+      for (const Described& y : b)
+        if (x.symbol == y.symbol) {
+          sharedA.push_back(x);
+          sharedB.push_back(y);
+        }
+    std::vector<std::string> orderB;
+    for (const Described& y : b)
+      for (const Described& x : sharedA)
+        if (x.symbol == y.symbol) orderB.push_back(y.symbol);
+    ASSERT_EQ(sharedA.size(), orderB.size());
+    for (size_t i = 0; i < sharedA.size(); ++i) {
+      const Described &x = sharedA[i], &y = sharedB[i];
+      SCOPED_TRACE(x.symbol);
+      EXPECT_EQ(orderB[i], x.symbol);  // same place among the shared entries
+      EXPECT_EQ(x.owner, y.owner);
+      EXPECT_EQ(x.colour, y.colour);
+      if (const Relabelled* r = FindRelabelled(kind, x.symbol)) {
+        ++relabelledSeen;
+        EXPECT_EQ(x.name, r->first[0]);
+        EXPECT_EQ(x.units, r->first[1]);
+        EXPECT_EQ(y.name, r->second[0]);
+        EXPECT_EQ(y.units, r->second[1]);
+      } else {
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.units, y.units);
+      }
+    }
+  }
+  EXPECT_EQ(relabelledSeen, static_cast<int>(std::size(kRelabelled)));
+}
+
+// The quantities of one revision alone: where the first revision's tables
+// leave the second's, and what the second adds.
+TEST(NuvivRevisions, EachRevisionCarriesItsOwnQuantitiesWhereTheListsPutThem) {
+  ModelData first(nuv::kNuvivCapacities), second(nuv::kNuvivCapacities);
+  r1::DefineModel(first);
+  r2::DefineModel(second);
+  // The four accumulators of the first revision sit where the second has cum1..cumNitr.
+  const std::pair<int, int> swapped[] = {{r1::st::cumNin, r2::st::cum1},
+                                         {r1::st::cumNout, r2::st::cum2},
+                                         {r1::st::cumPin, r2::st::cumLCWC},
+                                         {r1::st::cumPout, r2::st::cumNitr}};
+  for (const auto& [a, b] : swapped) EXPECT_EQ(a, b);
+  EXPECT_EQ(r1::st::cumNSNfix, r2::st::cumNSNfix);
+  EXPECT_EQ(r1::kNumStates, r2::st::cumNSNfix);
+  EXPECT_EQ(r1::kNumDrivers, r2::dr::DOT);
+  // The second revision's two extra processes close its list.
+  EXPECT_EQ(r2::pr::RL - r2::kNumStates, r1::pr::RL - r1::kNumStates);
+  EXPECT_EQ(r2::pr::calib, r2::kNumStates + r2::kNumModelProcesses);
+  EXPECT_EQ(second.proc[r2::pr::RL].parameters, first.proc[r1::pr::RL].parameters + 4);
 }
 
 }  // namespace

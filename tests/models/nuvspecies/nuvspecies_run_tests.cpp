@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "cli.h"
-#include "equations.h"
+#include "nuvspecies/equations.h"
+#include "presets.h"
 #include "session.h"
 #include "tempfolder.h"
 #include "variant.h"
@@ -19,7 +20,7 @@ namespace {
 const std::string kExamples = NUV_SPECIES_EXAMPLES;
 
 ProgramInfo SpeciesProgram() {
-  return ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return ProgramInfo{"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 class SpeciesRun : public ::testing::Test {
@@ -66,7 +67,7 @@ class SpeciesRun : public ::testing::Test {
 TEST_F(SpeciesRun, ExampleParameterFilesFitTheirSpeciesCounts) {
   for (int J : {1, 3}) {
     Session s(SpeciesProgram());
-    s.model->SetSpeciesCount(J);
+    s.model->speciesCapability()->SetSpeciesCount(J);
     s.Define();
     ASSERT_TRUE(s.ReadParams(kExamples + "/species" + std::to_string(J) + ".par"));
     const SpeciesLayout L{J};
@@ -113,6 +114,27 @@ TEST_F(SpeciesRun, FiveHundredYearsOfThreeSpeciesStayFiniteWithDisturbances) {
     EXPECT_GT(maxC[s], 0) << s;
     EXPECT_LT(maxC[s], 1e5) << s;  // no runaway growth
   }
+}
+
+// The command line takes the species count's limits from the model: out of
+// range is a usage error naming them, and the usage lists them.
+TEST(SpeciesCommandLine, TheSpeciesCountIsCheckedAgainstTheModelsLimits) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"run", "a.par", "a.drr", "a.out", "--species", "0"}, "--species must be from 1 to 5"},
+      {{"run", "a.par", "a.drr", "a.out", "--species", "6"}, "--species must be from 1 to 5"},
+      {{"design", "--method", "lhs", "--ranges", "r.csv", "--n", "2", "--species", "9"}, "--species must be from 1 to 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(c.args, SpeciesProgram(), out, err), 2);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_NE(Usage(SpeciesProgram()).find("  --species N           number of species, 1 to 5 (default 1)\n"),
+            std::string::npos);
 }
 
 }  // namespace

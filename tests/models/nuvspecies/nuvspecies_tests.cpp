@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuvspecies/equations.h"
 
 namespace nuv {
 namespace {
@@ -150,6 +151,51 @@ TEST(SpeciesLayout, SpeciesCountIsClampedAndRedefiningKeepsValues) {
   EXPECT_TRUE(md.stat[2].holdconstant);
   EXPECT_EQ(md.par[7].value, 3.5);
   EXPECT_EQ(md.par[7].symbol, "qmin1");
+}
+
+TEST(SpeciesLayout, TheModelOffersTheSpeciesChoiceAndTheCalibrationAsCapabilities) {
+  const std::unique_ptr<Model> m = MakeSpeciesModel();
+  SpeciesCapability* species = m->speciesCapability();
+  ASSERT_NE(species, nullptr);
+  EXPECT_EQ(species->MinSpeciesCount(), 1);
+  EXPECT_EQ(species->MaxSpeciesCount(), 5);
+  species->SetSpeciesCount(4);
+  ModelData md(kSpeciesCapacities);
+  m->Define(md);
+  EXPECT_EQ(md.ModelDef.numstates, 15);
+  // A copy offers them on itself, not on the original.
+  const std::unique_ptr<Model> copy = m->Clone();
+  ASSERT_NE(copy->speciesCapability(), nullptr);
+  EXPECT_NE(copy->speciesCapability(), species);
+  EXPECT_EQ(copy->speciesCapability()->SpeciesCount(), 4);
+  CalibrationCapability* calibration = m->calibrationCapability();
+  ASSERT_NE(calibration, nullptr);
+  EXPECT_STREQ(calibration->CalibratingStatus(), "Calibrating");
+  EXPECT_STREQ(calibration->CalibratedStatus(), "Calibration Complete");
+}
+
+TEST(SpeciesLayout, CloneKeepsTheSpeciesCountAndTheGeneratorAndIsIndependent) {
+  SpeciesModel m;
+  m.SetSpeciesCount(3);
+  m.StartRun(21);
+  m.Uniform();
+  const std::unique_ptr<Model> copy = m.Clone();
+  auto& c = static_cast<SpeciesModel&>(*copy);
+  EXPECT_EQ(c.SpeciesCount(), 3);
+  EXPECT_EQ(c.Uniform(), m.Uniform());
+
+  c.SetSpeciesCount(5);
+  c.Uniform();
+  EXPECT_EQ(m.SpeciesCount(), 3);
+  ModelData a(kSpeciesCapacities), b(kSpeciesCapacities);
+  m.Define(a);
+  c.Define(b);
+  EXPECT_EQ(a.ModelDef.numstates, 12);
+  EXPECT_EQ(b.ModelDef.numstates, 18);
+  SpeciesModel ref;
+  ref.StartRun(21);
+  for (int i = 0; i < 2; ++i) ref.Uniform();
+  EXPECT_EQ(m.Uniform(), ref.Uniform());
 }
 
 // ---------------------------------------------------------------------------
@@ -551,7 +597,7 @@ TEST(SpeciesCalibration, MakesTheOptimalCNEqualThePresentOneAndRepeats) {
     drivenAt = t;
     drive[kDriverT].value = 9;
   };
-  const SpeciesCalibration first = p.model.Calibrate(p.md, 40, drivers);
+  const SpeciesCalibration first = p.model.CalibrateToSteadyState(p.md, 40, drivers);
   EXPECT_EQ(drivenAt, 40);
   EXPECT_EQ(first.status, kCalibrationCompleteStatus);
   p.Evaluate();
@@ -559,13 +605,13 @@ TEST(SpeciesCalibration, MakesTheOptimalCNEqualThePresentOneAndRepeats) {
     EXPECT_NEAR(p.sp(s, kQopt), p.state(p.L.Bc(s)) / p.state(p.L.Bn(s)), 1e-9) << s;
     EXPECT_EQ(first.qmin[s - 1], p.par(p.L.speciesParam(s, kQmin)));
   }
-  const SpeciesCalibration second = p.model.Calibrate(p.md, 40, drivers);
+  const SpeciesCalibration second = p.model.CalibrateToSteadyState(p.md, 40, drivers);
   for (int s = 0; s < 3; ++s) EXPECT_EQ(second.qmin[s], first.qmin[s]);
 }
 
 TEST(SpeciesCalibration, BringsTheSpeciesToSteadyState) {
   SpeciesPlot p(2);
-  p.model.Calibrate(p.md, 0, nullptr);
+  p.model.CalibrateToSteadyState(p.md, 0, nullptr);
   p.Evaluate();
   for (int s = 1; s <= 2; ++s) {
     EXPECT_NEAR(p.deriv(p.L.Bc(s)), 0, 1e-9 * p.sp(s, kUCv)) << s;
@@ -575,7 +621,7 @@ TEST(SpeciesCalibration, BringsTheSpeciesToSteadyState) {
   // Without free fixation the soil balances close as well.
   SpeciesPlot q(2);
   q.shared(kGNfixm) = 0;
-  q.model.Calibrate(q.md, 0, nullptr);
+  q.model.CalibrateToSteadyState(q.md, 0, nullptr);
   q.Evaluate();
   EXPECT_NEAR(q.deriv(q.L.DC()), 0, 1e-9 * q.sh(kRCm));
   EXPECT_NEAR(q.deriv(q.L.DN()), 0, 1e-9 * q.sh(kRNm));
@@ -588,7 +634,7 @@ TEST(SpeciesCalibration, SpeciesWithoutCarbonGetsDefaults) {
   p.state(p.L.Bc(2)) = 0;
   p.state(p.L.Bn(2)) = 0;
   p.par(p.L.speciesParam(2, kGC)) = -5;
-  const SpeciesCalibration r = p.model.Calibrate(p.md, 0, nullptr);
+  const SpeciesCalibration r = p.model.CalibrateToSteadyState(p.md, 0, nullptr);
   EXPECT_EQ(r.qmin[1], 1);
   EXPECT_EQ(r.gC[1], 0);  // no GPP
   EXPECT_EQ(r.gN[1], 0);  // no uptake
@@ -600,7 +646,7 @@ TEST(SpeciesCalibration, ZeroLeachingIsAFloatingPointFailureAfterTheSpeciesAreSt
   SpeciesPlot p(1);
   p.shared(kBetaNe) = 0;  // LNE = 0
   const double betaNe = p.shared(kBetaNe), psi = p.shared(kPsi);
-  EXPECT_THROW(p.model.Calibrate(p.md, 0, nullptr), EMathError);
+  EXPECT_THROW(p.model.CalibrateToSteadyState(p.md, 0, nullptr), EMathError);
   EXPECT_EQ(p.shared(kBetaNe), betaNe);
   EXPECT_EQ(p.shared(kPsi), psi);
   p.Evaluate();

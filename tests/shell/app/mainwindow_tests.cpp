@@ -27,6 +27,7 @@
 #include "note.h"
 #include "guitest.h"
 #include "options.h"
+#include "presets.h"
 #include "progressbar.h"
 #include "trouble.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 class MainWindowTest : public SessionTest {
  protected:
-  explicit MainWindowTest(ShellVariant v = NewestVariant())
+  explicit MainWindowTest(ShellVariant v = FullShell())
       : SessionTest(v), w(session, dialogs) {
     SetTestValues(session.md);
   }
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, AWindowRunWritesWhatTheCommandLineWrites) {
   const int status = RunCommandLine({"run", Path("p.par"), Path("d.drr"), Path("cli.out"),
                                      "--start", "1", "--stop", "40", "--time-step", "0.5",
                                      "--output-step", "2", "--quiet"},
-                                    TestProgram(NewestVariant(), nullptr), out, err);
+                                    TestProgram(FullShell(), nullptr), out, err);
   ASSERT_EQ(status, 0) << err.str();
   const std::string window = ReadAll(Path("o.out"));
   EXPECT_GT(std::count(window.begin(), window.end(), '\n'), 20);
@@ -475,7 +476,7 @@ TEST_F(MainWindowTest, RecentFilesAreOfferedInTheFilesMenuAndKeptBetweenSessions
 
   // A new session offers the same files; an entry is taken as if chosen.
   ScriptedDialogs otherDialogs;
-  Session other(TestProgram(NewestVariant(), nullptr));
+  Session other(TestProgram(FullShell(), nullptr));
   TFmNuvMain next(other, otherDialogs);
   ASSERT_EQ(entries(next), expected);
   next.MIRecent->actions()[1]->trigger();  // the parameter file
@@ -545,7 +546,7 @@ TEST_F(MainWindowTest, ParametersCommandStartsAtTheStartTime) {
 
 class Nuv2005dMainWindowTest : public MainWindowTest {
  protected:
-  Nuv2005dMainWindowTest() : MainWindowTest(Nuv2005dVariant()) {}
+  Nuv2005dMainWindowTest() : MainWindowTest(CompactShell()) {}
 };
 
 TEST_F(Nuv2005dMainWindowTest, ParametersCommandKeepsThePresentTime) {

@@ -7,8 +7,9 @@
 
 #include "calculate.h"
 #include "cli.h"
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
 #include "guitest.h"
+#include "presets.h"
 #include "speciesmain.h"
 #include "speciespanel.h"
 
@@ -18,7 +19,7 @@ namespace {
 std::string Example(const char* name) { return std::string(NUV_EXAMPLES_DIR "/nuvspecies/") + name; }
 
 ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return {"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 class SpeciesMainTest : public ::testing::Test {

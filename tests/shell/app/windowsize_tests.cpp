@@ -8,10 +8,11 @@
 #include "display.h"
 #include "guitest.h"
 #include "note.h"
-#include "nuviv.h"
+#include "nuviv/nuviv.h"
 #include "nuvmain.h"
 #include "options.h"
 #include "params.h"
+#include "presets.h"
 #include "progressbar.h"
 #include "reloaddlg.h"
 #include "screenfit.h"
@@ -23,7 +24,7 @@ namespace {
 class WindowSizeTest : public ::testing::Test {
  protected:
   WindowSizeTest()
-      : session({"nuviv_r2", "test", NewestVariant(), [] { return MakeNuvivR2Model(); }}),
+      : session({"nuviv_r2", "test", FullShell(), [] { return MakeNuvivR2Model(); }}),
         w(session, dialogs) {}
   std::vector<QWidget*> Windows() {
     return {&w, w.FmParameter, w.FmStates, w.FmNote, w.FmOptions, w.DlgReload,

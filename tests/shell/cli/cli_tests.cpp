@@ -10,6 +10,7 @@
 #include "clicommon.h"
 #include "enginefixture.h"
 #include "paramfile.h"
+#include "presets.h"
 
 namespace nuv {
 namespace {
@@ -21,7 +22,7 @@ struct CliTest : testing::SessionFixture {
     WriteDailyDrivers(30);
     s->WriteParams(s->parFileName);
   }
-  int Cli(std::vector<std::string> extra, ShellVariant v = NewestVariant()) {
+  int Cli(std::vector<std::string> extra, ShellVariant v = FullShell()) {
     std::vector<std::string> args{"run", s->parFileName, s->drvFileName, s->outFileName};
     args.insert(args.end(), extra.begin(), extra.end());
     out.str("");
@@ -58,14 +59,16 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {{"--stop"}, "--stop needs a value"},
       {{"--seed", "-1"}, "--seed must not be negative"},
       {{"extra.txt"}, "run needs a parameter file, a driver file and an output file"},
+      {{"--format", "xlsx"}, "--format must be out, csv or netcdf, not 'xlsx'"},
+      {{"--format", "csv", "--append"}, "--append works only with the out format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(Cli(c.args), 2);
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   }
-  EXPECT_EQ(Cli({"--yearly", "1"}, Nuv2005dVariant()), 2);
-  EXPECT_EQ(Cli({"--hold"}, SpeciesVariant()), 2);
+  EXPECT_EQ(Cli({"--yearly", "1"}, CompactShell()), 2);
+  EXPECT_EQ(Cli({"--hold"}, SimpleShell()), 2);
 }
 
 TEST_F(CliTest, EveryValueMustBeFiniteAndInItsRange) {

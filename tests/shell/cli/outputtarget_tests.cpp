@@ -2,6 +2,8 @@
 // command line alike; a driver file shorter than the run is reported once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "cli.h"
@@ -59,6 +61,53 @@ TEST_F(OutputTargetTest, RefusedTargetsKeepTheirFilesWhole) {
   EXPECT_NE(err.str().find("its last row is not whole"), std::string::npos) << err.str();
   testing::WriteText(s->outFileName, written);
   EXPECT_EQ(Cli(s->outFileName, {"--start", "6", "--stop", "7", "--append"}), 0) << err.str();
+}
+
+// The name's extension, or --format, chooses the file written; every format is
+// checked as the .out file is (never over an input), and a run that fails
+// half-way leaves the rows it made where the output goes, and says so.
+TEST_F(OutputTargetTest, EveryFormatIsCheckedAndKeepsTheRowsOfAFailedRun) {
+  struct Kind {
+    std::string output;
+    std::vector<std::string> options;
+    std::string starts;  // the file's first bytes
+  };
+  const Kind kinds[] = {
+      {dir.file("r.nc"), {}, "\x89HDF"},
+      {dir.file("r.csv"), {}, "Time,"},
+      {dir.file("r.txt"), {"--format", "netcdf"}, "\x89HDF"},
+      {dir.file("r.dat"), {"--format", "csv"}, "Time,"},
+      {dir.file("o.nc"), {"--format", "out"}, std::string(21, ' ') + "Time"},
+  };
+  for (const Kind& k : kinds) {
+    std::vector<std::string> options{"--stop", "5"};
+    options.insert(options.end(), k.options.begin(), k.options.end());
+    ASSERT_EQ(Cli(k.output, options), 0) << k.output << ": " << err.str();
+    EXPECT_EQ(testing::ReadText(k.output).substr(0, k.starts.size()), k.starts) << k.output;
+  }
+  const std::string par = testing::ReadText(s->parFileName);
+  for (const char* format : {"csv", "netcdf"}) {
+    EXPECT_EQ(Cli(s->parFileName, {"--stop", "5", "--format", format}), 1) << format;
+    EXPECT_NE(err.str().find("is the parameter file"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(testing::ReadText(s->parFileName), par);
+
+  // A driver row that is no number stops the run on day 12.
+  std::string drivers = testing::ReadText(s->drvFileName);
+  const size_t row12 = drivers.find("\n12, ");
+  ASSERT_NE(row12, std::string::npos);
+  drivers.replace(row12 + 1, 2, "1x");
+  testing::WriteText(s->drvFileName, drivers);
+  for (const char* name : {"fail.csv", "fail.nc"}) {
+    EXPECT_EQ(Cli(dir.file(name), {"--stop", "20"}), 1) << name;
+    EXPECT_NE(err.str().find(dir.file(name) + " keeps the "), std::string::npos) << err.str();
+  }
+  const std::string csv = testing::ReadText(dir.file("fail.csv"));
+  const auto lines = std::count(csv.begin(), csv.end(), '\n');
+  EXPECT_GT(lines, 5);
+  EXPECT_LT(lines, 20);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().string().find(".partial-"), std::string::npos) << e.path();
 }
 
 TEST_F(OutputTargetTest, ASecondRunOnTheSameOutputIsRefused) {

@@ -6,6 +6,7 @@
 #include "filesizelimit.h"
 #include "fpcheck.h"
 #include "paramfile.h"
+#include "presets.h"
 #include "runcontroller.h"
 #include "sinks.h"
 
@@ -336,7 +337,7 @@ TEST_F(RunTest, ProgressReachesTheEndAndCopesWithAnEmptySpan) {
 
 struct SpeciesRunTest : testing::SessionFixture {
   void SetUp() override {
-    Make(SpeciesVariant());
+    Make(SimpleShell());
     std::string text = std::string(20, ' ') + "\n" + std::string(20, ' ') + "\n";
     for (int d = 0; d <= 10; ++d)
       text += std::to_string(d) + " 10 " + std::to_string(d) + "\n";

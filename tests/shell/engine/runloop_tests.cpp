@@ -10,7 +10,7 @@ namespace nuv {
 namespace {
 
 // A loop of `steps` steps of h from StartTime that changes state 1 by `drift`
-// each step, as the newest shell moves its run time on.
+// each step, as the full run loop moves its run time on.
 class StubLoop : public StepLoop {
  public:
   StubLoop(Session& s, int64_t steps, double drift) : s_(s), steps_(steps), drift_(drift) {}

@@ -210,6 +210,23 @@ TEST_F(BatchTest, RunsWriteNoFileOfTheirOwnUnlessTheirOutputsAreKept) {
   // The kept outputs are those the runs write; the summary is the same.
   EXPECT_EQ(names(dir.file("kept")).count("runs/run-000003.out"), 1u);
   EXPECT_EQ(testing::ReadText(SummaryPath(kept.outdir, -1, 1)), testing::ReadText(r.summary));
+
+  // Kept in another format: the files carry its extension (CSV its units
+  // beside), nothing is left under a temporary name, and the summary is the same.
+  const std::pair<OutputFormat, std::vector<std::string>> formats[] = {
+      {OutputFormat::Csv, {"runs/run-000003.csv", "runs/run-000003.units.csv"}},
+      {OutputFormat::NetCdf, {"runs/run-000003.nc"}},
+  };
+  for (const auto& [format, files] : formats) {
+    BatchSettings b = Settings(OutputFormatName(format));
+    b.keepOutputs = true;
+    b.outputFormat = format;
+    RunBatch(design, b);
+    const std::set<std::string> found = names(b.outdir);
+    for (const std::string& f : files) EXPECT_EQ(found.count(f), 1u) << f;
+    for (const std::string& f : found) EXPECT_EQ(f.find(".partial-"), std::string::npos) << f;
+    EXPECT_EQ(testing::ReadText(SummaryPath(b.outdir, -1, 1)), testing::ReadText(r.summary));
+  }
 }
 
 TEST_F(BatchTest, AStoppedBatchKeepsItsRowsAndResumesWhereItStopped) {
@@ -280,6 +297,8 @@ TEST_F(BatchTest, TheCommandLineMakesADesignAndABatchOfIt) {
       {"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("x"), "--task", "1"},
       {"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("x"), "--yearly", "400"},
       {"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("x"), "--replicates", "3"},
+      {"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("x"), "--format", "netcdf"},
+      {"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("x"), "--keep-outputs", "--format", "xls"},
       {"analyse", "--method", "fast", dir.file("d.csv"), dir.file("cli/summary.csv")},
   };
   for (const auto& args : bad) {

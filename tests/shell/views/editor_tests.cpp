@@ -20,6 +20,7 @@
 #include "numfmt.h"
 #include "paramfile.h"
 #include "params.h"
+#include "presets.h"
 #include "qvpagecontrol.h"
 #include "reloaddlg.h"
 #include "trouble.h"
@@ -129,7 +130,7 @@ TEST_F(StateGridTest, ACheckBoxToggledByAClickInTheMiddleOfItsCell) {
 
 class SpeciesStateGridTest : public SessionTest {
  protected:
-  SpeciesStateGridTest() : SessionTest(SpeciesVariant()), grid(session, dialogs) {}
+  SpeciesStateGridTest() : SessionTest(SimpleShell()), grid(session, dialogs) {}
   TFmStates grid;
 };
 
@@ -357,7 +358,7 @@ TEST_F(ParamEditorTest, JustCreatedFilesSkipTheCalculation) {
 
 class DriverEditorTest : public SessionTest {
  protected:
-  explicit DriverEditorTest(ShellVariant v = NewestVariant()) : SessionTest(v), note(session, dialogs) {}
+  explicit DriverEditorTest(ShellVariant v = FullShell()) : SessionTest(v), note(session, dialogs) {}
   TFmNote note;
 };
 
@@ -428,7 +429,7 @@ TEST_F(DriverEditorTest, CloseAsksOnlyAfterChangesSavesOnYesAndGoesBackOnCancel)
 
 class Nuv2005dDriverEditorTest : public DriverEditorTest {
  protected:
-  Nuv2005dDriverEditorTest() : DriverEditorTest(Nuv2005dVariant()) {}
+  Nuv2005dDriverEditorTest() : DriverEditorTest(CompactShell()) {}
 };
 
 TEST_F(Nuv2005dDriverEditorTest, WritesFixedWidthColumnsWithoutCommas) {
@@ -455,7 +456,7 @@ class ReloadTest : public SessionTest {
 };
 
 TEST(ReloadTextTest, EachLineOfTheTextStaysOneLine) {
-  for (ShellVariant v : {NewestVariant(), SpeciesVariant()}) {
+  for (ShellVariant v : {FullShell(), SimpleShell()}) {
     ScriptedDialogs dialogs;
     Session session(TestProgram(v, nullptr));
     session.Define();

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "presets.h"
 #include "scripteddialogs.h"
 #include "session.h"
 #include "tempfolder.h"
@@ -63,7 +64,7 @@ inline void CloseModal(int result = QDialog::Accepted) {
 
 class SessionTest : public ::testing::Test {
  protected:
-  explicit SessionTest(ShellVariant variant = NewestVariant())
+  explicit SessionTest(ShellVariant variant = FullShell())
       : session(TestProgram(variant, &model)) {
     session.dialogs = &dialogs;
     session.Define();

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "numfmt.h"
 #include "optionchecks.h"
+#include "presets.h"
 
 namespace nuv::testing {
 namespace {
@@ -361,7 +362,7 @@ TEST_F(OptionsTest, OutputChoiceSetsTheMenuMark) {
 
 class Nuv2005dOptionsTest : public SessionTest {
  protected:
-  Nuv2005dOptionsTest() : SessionTest(Nuv2005dVariant()), dlg(session, dialogs, nullptr) {}
+  Nuv2005dOptionsTest() : SessionTest(CompactShell()), dlg(session, dialogs, nullptr) {}
   TFmOptions dlg;
 };
 

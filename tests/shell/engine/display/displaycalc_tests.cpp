@@ -200,7 +200,7 @@ TEST_F(TableFixture, RelativeExtentOfNuv2005dUsesPlainColumns) {
   Row({2, 0, 0, 4000, 0});
   PlotList p;
   p.Add("B");
-  // Newest: extent of y/y0 is 1..2 (scale 1); nuv2005d: 2000..4000 (scale 1000).
+  // Scaled relative change: extent of y/y0 is 1..2 (scale 1); unscaled: 2000..4000 (scale 1000).
   EXPECT_DOUBLE_EQ(ComputeChart(t, p, "Time", kRelative, false).S, 1);
   EXPECT_DOUBLE_EQ(ComputeChart(t, p, "Time", kRelative, true).S, 1000);
 }
@@ -224,7 +224,7 @@ TEST_F(TableFixture, FailuresKeepWhatWasPlotted) {
   EXPECT_TRUE(ComputeChart(t, p, "Time", kActual, false).failed);
   Row({1, 0, 0, 0, 7});
   Row({2, 0, 0, 1, 8});
-  // A first value of 0 in relative mode, newest and nuv2005d alike.
+  // A first value of 0 in relative mode, scaled or unscaled alike.
   EXPECT_TRUE(ComputeChart(t, p, "Time", kRelative, false).failed);
   EXPECT_TRUE(ComputeChart(t, p, "Time", kRelative, true).failed);
   // A name without a column: the series before it stay plotted.

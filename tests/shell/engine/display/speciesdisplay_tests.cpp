@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
 #include "recordingdialogs.h"
 #include "outputfile.h"
 #include "displaycalc.h"

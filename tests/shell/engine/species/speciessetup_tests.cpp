@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
+#include "presets.h"
 #include "recordingdialogs.h"
 #include "session.h"
 #include "speciessetup.h"
@@ -17,7 +18,7 @@ namespace nuv {
 namespace {
 
 ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }};
+  return {"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 struct Fresh {
@@ -37,17 +38,17 @@ TEST(SpeciesCountPrompt, TextGivesCountClampedToOneToFive) {
                {" 2", 2}, {"99999", 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::optional<int> n = SpeciesCountFor(c.text);
+    const std::optional<int> n = SpeciesCountFor(c.text, 1, 5);
     ASSERT_TRUE(n.has_value());
     EXPECT_EQ(*n, c.count);
   }
-  EXPECT_FALSE(SpeciesCountFor("").has_value());
+  EXPECT_FALSE(SpeciesCountFor("", 1, 5).has_value());
 }
 
 TEST(SpeciesCountPrompt, TextThatIsNotAWholeNumberIsAConversionError) {
   for (const char* text : {"x", "3a", "-", "2.5", "3 ", "99999999999"}) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(SpeciesCountFor(text), EConvertError);
+    EXPECT_THROW(SpeciesCountFor(text, 1, 5), EConvertError);
   }
 }
 
@@ -72,7 +73,7 @@ TEST(SpeciesSetUp, ShownCountIsTheOneUsed) {
   for (auto [text, shown, states] : {std::tuple{"7", 5, 18}, std::tuple{"0", 1, 6}}) {
     Fresh f;
     EXPECT_EQ(SetNumSpecies(f.s, text), shown);
-    EXPECT_EQ(f.s.model->SpeciesCount(), shown);
+    EXPECT_EQ(f.s.model->speciesCapability()->SpeciesCount(), shown);
     EXPECT_EQ(f.s.md.ModelDef.numstates, states);
   }
 }
@@ -81,7 +82,7 @@ TEST(SpeciesSetUp, BadOrEmptyTextLeavesModelAndTablesAlone) {
   Fresh f;
   EXPECT_FALSE(SetNumSpecies(f.s, "").has_value());
   EXPECT_THROW(SetNumSpecies(f.s, "a"), EConvertError);
-  EXPECT_EQ(f.s.model->SpeciesCount(), 1);
+  EXPECT_EQ(f.s.model->speciesCapability()->SpeciesCount(), 1);
   EXPECT_EQ(f.s.md.ModelDef.numstates, 6);
   EXPECT_EQ(f.s.md.ModelDef.numparams, 83);
 }

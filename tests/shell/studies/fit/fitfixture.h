@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "fit.h"
-#include "equations.h"
+#include "nuv2005d/nuv2005d.h"
+#include "presets.h"
 #include "session.h"
 
 namespace nuv::fit::testing {
 
 inline ProgramInfo Nuv2005dProgram() {
-  return {"nuv2005d", "test", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }};
+  return {"nuv2005d", "test", CompactShell(), [] { return MakeNuv2005dModel(); }};
 }
 
 // The example forest of nuv2005d from day 1 to `stop`, with `drr` as driver file.

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fitfixture.h"
-#include "nuviv.h"
+#include "nuviv/nuviv.h"
+#include "presets.h"
 
 namespace nuv::fit::testing {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(LookupTest, WeightsAreOneOverTheVariance) {
 
 // The observed series a NUVIV driver file carries, paired with output columns.
 TEST(DriverObservationsTest, TakesTheRowsWithinTheRunHoldingAValue) {
-  ProgramInfo program{"nuviv_r2", "test", NewestVariant(), [] { return MakeNuvivR2Model(); }};
+  ProgramInfo program{"nuviv_r2", "test", FullShell(), [] { return MakeNuvivR2Model(); }};
   Session s(program);
   s.Define();
   TempDir dir;

@@ -9,6 +9,7 @@
 #include "calibration.h"
 #include "displayfixture.h"
 #include "paramlist.h"
+#include "presets.h"
 
 namespace nuv::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(CalibrationTest, RerunAsksRunsAndReloadsTheGrid) {
 }
 
 struct Nuv2005dCalibration : DisplayFixture {
-  void SetUp() override { Make({}, Nuv2005dVariant()); }
+  void SetUp() override { Make({}, CompactShell()); }
 };
 
 TEST_F(Nuv2005dCalibration, RerunLeavesTheErrorWindowAlone) {

@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "display.h"
 #include "outputfile.h"
+#include "presets.h"
 #include "recordingdialogs.h"
 #include "session.h"
 #include "tempfolder.h"
@@ -78,7 +79,7 @@ class NamedModel : public Model {
 
 class DisplayFixture : public ::testing::Test {
  protected:
-  void Make(Layout l = {}, ShellVariant v = NewestVariant()) {
+  void Make(Layout l = {}, ShellVariant v = FullShell()) {
     App();
     ProgramInfo info{"testprog", "0", v, [l] { return std::make_unique<NamedModel>(l); }};
     session = std::make_unique<Session>(info);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include "calculate.h"
+#include "presets.h"
+#include "testmodel.h"
 #include "viewsfixture.h"
 
 namespace nuv::testing {
@@ -98,7 +100,9 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
 }
 
 TEST_F(Calibrate, ProgramWithoutCalibrationSaysSoAndChangesNothing) {
-  Session plain(ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }});
+  // A model that offers no calibration, in the multi-species program's shell.
+  Session plain(ProgramInfo{"plain", "test", SimpleShell(), [] { return std::make_unique<TestModel>(); }});
+  plain.Define();
   TFmCalculate dlg(plain, dialogs);
   int told = 0;
   dlg.calibrated = [&] { ++told; };

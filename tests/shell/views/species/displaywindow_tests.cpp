@@ -8,7 +8,8 @@
 #include <filesystem>
 
 #include "display.h"
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
+#include "presets.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "scripteddialogs.h"
@@ -29,7 +30,7 @@ QApplication& App() {
 // One species run for 20 years with yearly output into a temporary folder.
 struct SpeciesDisplay : ::testing::Test {
   SpeciesDisplay()
-      : s(ProgramInfo{"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); }}) {
+      : s(ProgramInfo{"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }}) {
     App();
     s.dialogs = &dialogs;
     s.Define();

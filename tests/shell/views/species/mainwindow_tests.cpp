@@ -18,7 +18,8 @@
 #include "calculate.h"
 #include "data.h"
 #include "display.h"
-#include "equations.h"
+#include "nuvspecies/nuvspecies.h"
+#include "presets.h"
 #include "speciesmain.h"
 #include "guitest.h"
 #include "newcontrols.h"
@@ -36,8 +37,7 @@ namespace {
 std::string Example(const char* name) { return std::string(NUV_EXAMPLES_DIR "/nuvspecies/") + name; }
 
 ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); },
-          CalibrateSpeciesModel};
+  return {"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 class SpeciesWindow : public ::testing::Test {

@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <string>
 
-#include "equations.h"
+#include "nuvspecies/equations.h"
+#include "presets.h"
 #include "scripteddialogs.h"
 #include "session.h"
 #include "speciessetup.h"
@@ -27,8 +28,7 @@ inline std::string ExampleFile(const char* name) {
 }
 
 inline ProgramInfo SpeciesProgram() {
-  return {"nuvspecies", "test", SpeciesVariant(), [] { return MakeSpeciesModel(); },
-          CalibrateSpeciesModel};
+  return {"nuvspecies", "test", SimpleShell(), [] { return MakeSpeciesModel(); }};
 }
 
 // Three species with the example parameters and drivers.
