@@ -47,7 +47,7 @@ class RunArgs {
   std::optional<uint64_t> seed;
 
  private:
-  friend std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>&, const ShellVariant&);
+  friend std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>&, const ProgramInfo&);
   struct Value {
     explicit Value(const char* n) : name(n) {}
     const char* name;
@@ -77,6 +77,6 @@ class RunArgs {
 // Run options given as words ("--stop", "1825", ...), parsed and checked as
 // the command line parses and checks them: a batch another front end starts
 // runs as `batch` with the same words does. Throws UsageError.
-std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ShellVariant& v);
+std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program);
 
 }  // namespace nuv

@@ -67,12 +67,16 @@ std::string PercentOf(double fraction) {
 
 }  // namespace
 
+int SpeciesOf(const Session& s) {
+  const SpeciesCapability* species = s.model->speciesCapability();
+  return species ? species->SpeciesCount() : 0;
+}
+
 std::vector<std::string> RunOptionWords(const ShellVariant& v, const RunTimes& t, const TRunOptions& o,
                                         double outputLimit, int species) {
   std::vector<std::string> w{"--start", Num(t.StartTime), "--stop", Num(t.StopTime), "--time-step", Num(o.TimeStep)};
-  if (v.runLoop == RunLoop::Simple) {
-    if (species > 0) w.insert(w.end(), {"--species", std::to_string(species)});
-  } else {
+  if (species > 0) w.insert(w.end(), {"--species", std::to_string(species)});
+  if (v.runLoop != RunLoop::Simple) {
     w.insert(w.end(), {"--discrete-step", Num(o.DiscreteStep), "--output-step", Num(o.OutputTimeStep)});
     if (o.OutputOffset != 0) w.insert(w.end(), {"--output-offset", Num(o.OutputOffset)});
     if (o.ErrorMult != 1) w.insert(w.end(), {"--error-mult", std::to_string(o.ErrorMult)});
@@ -97,7 +101,7 @@ exp::BatchSettings BatchSettingsOf(const ExperimentPlan& plan, const ProgramInfo
   s.outdir = outdir;
   std::shared_ptr<const RunArgs> run;
   try {
-    run = ParseRunArgs(plan.runOptions, program.variant);
+    run = ParseRunArgs(plan.runOptions, program);
   } catch (const UsageError& e) {
     throw Exception("run options: " + e.message);
   }

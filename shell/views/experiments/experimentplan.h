@@ -18,6 +18,8 @@
 
 namespace nuv {
 
+struct Session;
+
 // "grid", "lhs", "sobol" or "morris".
 std::string MethodName(exp::Method m);
 
@@ -40,6 +42,9 @@ struct ExperimentPlan {
   long replicates = 1;
   int jobs = 1;
 };
+
+// The number of species of the session's model (0: it has none to choose).
+int SpeciesOf(const Session& s);
 
 // The run settings of a window as command-line words that `run` and `batch`
 // take: times, time steps, output rule, special runs, species, output limit.

@@ -190,7 +190,7 @@ void TDlgExperimentSetup::Prepare() {
       folder = par.parent_path() / (par.stem().string() + "-experiment-" + std::to_string(i));
     EdFolder->setText(Q(folder.string()));
   }
-  const int species = s_.model->SpeciesCount();
+  const int species = SpeciesOf(s_);
   std::string words;
   for (const std::string& w : RunOptionWords(s_.variant, s_.times, s_.options.current, s_.OutputLimit, species))
     words += (words.empty() ? "" : " ") + w;
@@ -373,7 +373,7 @@ bool TDlgExperimentSetup::Collect(ExperimentPlan& plan, std::string& outdir) {
   }
   plan.par = fs::absolute(s_.parFileName).lexically_normal().string();
   plan.drr = fs::absolute(s_.drvFileName).lexically_normal().string();
-  plan.runOptions = RunOptionWords(s_.variant, s_.times, s_.options.current, s_.OutputLimit, s_.model->SpeciesCount());
+  plan.runOptions = RunOptionWords(s_.variant, s_.times, s_.options.current, s_.OutputLimit, SpeciesOf(s_));
   outdir = S(EdFolder->text().trimmed());
   if (outdir.empty()) {
     d_.Warning("Name the folder of the experiment.");

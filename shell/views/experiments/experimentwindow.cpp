@@ -155,7 +155,7 @@ ExperimentPlan TFmExperiment::RunPlan() const {
   p.method = r_.indices.value_or(exp::Method::Lhs);
   p.par = s_.parFileName.empty() ? "" : fs::absolute(s_.parFileName).lexically_normal().string();
   p.drr = s_.drvFileName.empty() ? "" : fs::absolute(s_.drvFileName).lexically_normal().string();
-  p.runOptions = RunOptionWords(s_.variant, s_.times, s_.options.current, s_.OutputLimit, s_.model->SpeciesCount());
+  p.runOptions = RunOptionWords(s_.variant, s_.times, s_.options.current, s_.OutputLimit, SpeciesOf(s_));
   p.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   p.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() % 1000000000);
   if (r_.summary) {
