@@ -6,7 +6,7 @@ and their ratios. The build copies it to build/bench/python_bench, which
 scripts/bench-table.sh runs with the other benchmarks:
 
     build/bench/python_bench [--benchmark_format=json]
-    PYTHONPATH=build/python /usr/bin/python3 bench/python_run_bench.py
+    /usr/bin/python3 bench/python_run_bench.py        (NUV_BUILD: another build folder)
 """
 
 import json
@@ -18,9 +18,12 @@ import tempfile
 import time
 from pathlib import Path
 
+# From the source tree (bench/) the build is build/ beside it, or NUV_BUILD;
+# the copy in BUILD/bench/ belongs to BUILD.
 here = Path(__file__).resolve().parent
-build = here.parent if (here.parent / "python" / "nuv").is_dir() else here.parent / "build"
-source = Path(os.environ.get("NUV_SOURCE", here.parent if (here.parent / "examples").is_dir() else build.parent))
+in_source = (here.parent / "CMakeLists.txt").is_file()
+build = Path(os.environ.get("NUV_BUILD", here.parent / "build" if in_source else here.parent))
+source = Path(os.environ.get("NUV_SOURCE", here.parent if in_source else build.parent))
 sys.path.insert(0, str(build / "python"))
 import nuv  # noqa: E402
 

@@ -34,6 +34,7 @@
 #include "nuviv/nuviv.h"
 #include "nuvspecies/nuvspecies.h"
 #include "observations.h"
+#include "outputguard.h"
 #include "presets.h"
 #include "runcontroller.h"
 #include "session.h"
@@ -636,6 +637,10 @@ py::tuple Run(PyModel& m, const std::vector<std::string>& words) {
   Session run(s.state(), s.setup());
   run.dialogs = &m.dialogs();
   TableSink table(run.outputForm);
+  // The block for every row the run will write, taken once.
+  const OutputEstimate expected = EstimateOutput(run.times, run.options.current, run.variant.runLoop == RunLoop::Simple,
+                                             run.variant.yearlyOutput, run.outputForm, run.md.ModelDef);
+  if (expected.rows > 0 && expected.rows < 1e8) table.Reserve(static_cast<size_t>(expected.rows) + 2);
   RunResult r;
   {
     InterruptWatch watch;

@@ -71,7 +71,7 @@ def test_set_takes_keywords_and_a_mapping():
     (lambda m: m.fit({"ggc": (0.2, 1)}, observed=example("fit/nuv2005d_biomass.csv"), method="best"),
      ValueError, "method"),
     (lambda m: m.fit({"ggc": (0.2, 1)}, observed=example("fit/nuv2005d_biomass.csv"), stop=365), nuv.Error,
-     "730"),
+     "390 ("),
     (lambda m: nuv.design("lhs", {"ggc": (0.6, 0.3)}, n=2, seed=1), nuv.Error, "ranges, line 2"),
     (lambda m: nuv.design("cube", {"ggc": (0.3, 0.6)}, n=2), ValueError, "method"),
     (lambda m: nuv.design("lhs", {"nope": (0.3, 0.6)}, n=2, seed=1, model=m), nuv.Error, "nope"),

@@ -1,6 +1,7 @@
 #include "frontend.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -18,8 +18,10 @@
 #include "display.h"
 #include "experimentsetup.h"
 #include "experimentwindow.h"
+#include "manual.h"
 #include "note.h"
 #include "numfmt.h"
+#include "optionchecks.h"
 #include "params.h"
 #include "progressbar.h"
 #include "recentfiles.h"
@@ -58,12 +60,11 @@ class GradientPanel : public QWidget {
 
 }  // namespace
 
-bool FileExists(const std::string& name) { return QFileInfo::exists(Q(name)); }
+// A time as the present-time box shows it: every digit of a whole time of a
+// long run (263830, not 2.6383E5), and no rounding noise of summed steps.
+static std::string TimeText(double t) { return FloatToStr(t, 10); }
 
-void TFileLabel::mouseReleaseEvent(QMouseEvent* e) {
-  QLabel::mouseReleaseEvent(e);
-  if (e->button() == Qt::LeftButton) emit clicked();
-}
+bool FileExists(const std::string& name) { return QFileInfo::exists(Q(name)); }
 
 // The run's reports, made on the run's thread: progress goes to the progress
 // window on the window's thread (once for every new position), and the
@@ -106,8 +107,8 @@ QGridLayout* TFmShellMain::BuildControls(int maxDigits, const char* startText) {
   auto* g = new QGridLayout;
   outer_->addLayout(g);
 
-  auto fileRow = [&](int row, const char* caption, TFileLabel*& lbl, QLineEdit*& ed) {
-    lbl = new TFileLabel(caption);
+  auto fileRow = [&](int row, const char* caption, TClickLabel*& lbl, QLineEdit*& ed) {
+    lbl = new TClickLabel(caption);
     lbl->setCursor(Qt::PointingHandCursor);
     ed = new QLineEdit;
     ed->setMinimumWidth(320);
@@ -149,9 +150,9 @@ QGridLayout* TFmShellMain::BuildControls(int maxDigits, const char* startText) {
   g->addWidget(BtnRun, 3, 3);
   g->addWidget(BtnReload, 4, 3);
 
-  connect(LblParamFile, &TFileLabel::clicked, this, [this] { ChooseParamFile(From::Dialog); });
-  connect(LblDriverFile, &TFileLabel::clicked, this, [this] { ChooseDriverFile(From::Dialog); });
-  connect(LblOutputFile, &TFileLabel::clicked, this, [this] { ChooseOutputFile(From::Dialog); });
+  connect(LblParamFile, &TClickLabel::clicked, this, [this] { ChooseParamFile(From::Dialog); });
+  connect(LblDriverFile, &TClickLabel::clicked, this, [this] { ChooseDriverFile(From::Dialog); });
+  connect(LblOutputFile, &TClickLabel::clicked, this, [this] { ChooseOutputFile(From::Dialog); });
   connect(EdParamFile, &QLineEdit::editingFinished, this, [this] { ChooseParamFile(From::Box); });
   connect(EdDriverFile, &QLineEdit::editingFinished, this, [this] { ChooseDriverFile(From::Box); });
   connect(EdOutputFile, &QLineEdit::editingFinished, this, [this] { ChooseOutputFile(From::Box); });
@@ -253,9 +254,11 @@ void TFmShellMain::BuildWindows(bool older) {
   FmNote->chooseDriverFile = [this] { ChooseDriverFile(From::Dialog); };
   FmDisplay = new TDataForm(s_, d_, this);
   FmDisplay->rerun = [this] {
-    DlgReload->CbParameters->setChecked(FmDisplay->ReloadParamsChecked());
+    // Unsaved edits the user chose to keep are not read over from the file.
+    DlgReload->CbParameters->setChecked(FmDisplay->ReloadParamsChecked() && !FmDisplay->RerunKeepsEdits);
     DlgReload->CbStates->setChecked(FmDisplay->ReloadStatesChecked());
     Guarded(d_, [&] { DlgReload->Reload(); });
+    DlgReload->CbParameters->setChecked(FmDisplay->ReloadParamsChecked());
     BtnRunClick();
   };
   FmDisplay->reloadParamsClicked = [this](bool on) { DlgReload->CbParameters->setChecked(on); };
@@ -301,10 +304,9 @@ void TFmShellMain::UpdateFmShellMain() {
   if (s_.OutputAvailable) {
     s_.drivers.ResetReader();
   } else {
-    // The multi-species program's box shows the time its calibration works at
-    // (Calculate -> "&At Time").
+    // The box may show the time the calibration works at (Calculate -> "&At Time").
     EdPresentTime->setText(s_.variant.face == WindowFace::Species
-                               ? Q(FloatToStr(s_.times.PresentTime, 5))
+                               ? Q(TimeText(s_.times.PresentTime))
                                : QString("0"));
   }
   if (focusWidget() == EdParamFile && EdParamFile->hasFocus()) background->setFocus();
@@ -418,7 +420,9 @@ void TFmShellMain::TakeOutputFile(const std::string& chosen) {
     s_.outFileName = name;
     s_.OutputAvailable = false;
     s_.ReadyToRun = false;
-    recent_->Add(TRecentFiles::Output, name);
+    // A name is remembered once a file stands under it: a path that cannot be
+    // written is not offered again.
+    if (FileExists(name)) recent_->Add(TRecentFiles::Output, name);
   }
   EdOutputFile->setText(Q(s_.outFileName));
   UpdateFmShellMain();
@@ -538,6 +542,34 @@ void TFmShellMain::BtnReloadClick() {
 }
 
 // ---------------------------------------------------------------------------
+// Help menu.
+
+void TFmShellMain::AddManualItem(QMenu* help) {
+  MIManual = AddItem(help, "&User Manual", [this] { MIManualClick(); });
+  MIManual->setShortcut(QKeySequence::HelpContents);
+}
+
+void TFmShellMain::MIManualClick() {
+  Handler([&] {
+    const std::string page = FindManual(S(QCoreApplication::applicationDirPath()));
+    if (page.empty()) {
+      std::string where;
+      for (const std::string& f : ManualFolders(S(QCoreApplication::applicationDirPath())))
+        where += "\n" + f;
+      d_.Error("The user manual (README.md) was not found in:" + where);
+      return;
+    }
+    if (!FmManual) FmManual = new TFmManual(this);
+    if (!FmManual->Open(page)) {
+      d_.Error("Cannot read the user manual " + page);
+      return;
+    }
+    FmManual->show();
+    FmManual->raise();
+  });
+}
+
+// ---------------------------------------------------------------------------
 // Edit menu.
 
 void TFmShellMain::MIParametersClick() {
@@ -602,7 +634,13 @@ void TFmShellMain::MIFromFileClick() {
 void TFmShellMain::BtnRunClick() {
   if (running_) return;
   try {
+    // The checks the command line makes before a run: a run of no length, or a
+    // special run whose period is zero, is refused before it starts.
     CheckRunTimes(s_.times.StartTime, s_.times.StopTime);
+    if (s_.times.StopTime == s_.times.StartTime)
+      throw ERunTimeError("Stop Time " + FloatToStr(s_.times.StopTime) + " equals Start Time " +
+                          FloatToStr(s_.times.StartTime) + ". Please enter a later Stop Time.");
+    if (s_.variant.specialRuns) CheckSpecialRunPeriods(s_.options.current);
   } catch (const std::exception& e) {
     d_.Error(e.what());
     return;
@@ -636,6 +674,12 @@ void TFmShellMain::BtnRunClick() {
 void TFmShellMain::RunEnded(const RunResult& result) {
   // A run that failed before writing a row leaves nothing to show.
   if (!result.ok && result.rows == 0) s_.OutputAvailable = false;
+  // A failure, and the warning of a driver file that ended before the run did,
+  // worded while the driver file still knows where it ended (the refresh
+  // below rewinds it).
+  std::string shown = result.ok ? std::string() : result.message;
+  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  if (result.rows > 0 && FileExists(s_.outFileName)) recent_->Add(TRecentFiles::Output, s_.outFileName);
   std::string ownFailure;
   try {
     FmDisplay->RunEnded(s_.outFileName);
@@ -644,16 +688,15 @@ void TFmShellMain::RunEnded(const RunResult& result) {
     ownFailure = e.what();
   }
   setEnabled(true);
-  EdPresentTime->setText(Q(FloatToStr(s_.times.RunTime, 5)));
+  EdPresentTime->setText(Q(TimeText(s_.times.RunTime)));
   FmProgress->hide();
   running_ = false;
-  if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
-    Guarded(d_, [&] { ShowDisplay(false); });
-  // A failure, and the warning of a driver file that ended before the run did.
-  std::string shown = result.ok ? std::string() : result.message;
-  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  // The message comes before the automatic chart, which would hide it until
+  // it is closed.
   if (!shown.empty()) FmTrouble->ShowError(Q(shown));
   if (!ownFailure.empty()) d_.Error(ownFailure);
+  if (s_.OutputAvailable && FmDisplay->ChartAfterRunDue())
+    Guarded(d_, [&] { ShowDisplay(false); });
 }
 
 void TFmShellMain::AbortRun() {

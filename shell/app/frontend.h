@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "clicklabel.h"
 #include "filedialogs.h"
 #include "recentfiles.h"
 
@@ -32,22 +33,11 @@ class TFmStates;
 class TFmNote;
 class TFmTrouble;
 class TFmProgress;
+class TFmManual;
 class TDataForm;
 class TFmExperiment;
 
 bool FileExists(const std::string& name);
-
-// A label that chooses its file when clicked.
-class TFileLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 class TFmShellMain : public QMainWindow {
   Q_OBJECT
@@ -86,6 +76,9 @@ class TFmShellMain : public QMainWindow {
   // "&Open Experiment..." (a folder's design.csv or summary.csv).
   void MINewExperimentClick();
   void MIOpenExperimentClick();
+  // Help -> "&User Manual": the manual shipped with the program, beside the
+  // windows (not modal).
+  void MIManualClick();
   // The progress window's abort routine.
   void AbortRun();
 
@@ -97,7 +90,8 @@ class TFmShellMain : public QMainWindow {
   Session& session() { return s_; }
 
   // Controls.
-  TFileLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
+  // Labels that choose their file when clicked.
+  TClickLabel *LblParamFile, *LblDriverFile, *LblOutputFile;
   QLineEdit *EdParamFile, *EdDriverFile, *EdOutputFile;
   QLineEdit *EdStartTime, *EdStopTime, *EdPresentTime;
   QLabel *StartLabel, *StopLabel, *PresentLabel;
@@ -109,6 +103,7 @@ class TFmShellMain : public QMainWindow {
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
   QMenu* MIExperiments = nullptr;
   QAction *MINewExperiment = nullptr, *MIOpenExperiment = nullptr;
+  QAction* MIManual = nullptr;
 
   // The program's other windows.
   TDlgReload* DlgReload;
@@ -119,6 +114,7 @@ class TFmShellMain : public QMainWindow {
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
   TFmExperiment* FmExperiment = nullptr;  // the experiment window opened last
+  TFmManual* FmManual = nullptr;  // made when first asked for
 
  signals:
   void closed();
@@ -143,6 +139,8 @@ class TFmShellMain : public QMainWindow {
   // The Experiments menu.
   void BuildExperimentsMenu();
   QAction* AddItem(QMenu* menu, const char* text, std::function<void()> handler);
+  // Help -> "&User Manual" (F1) in the face's help menu.
+  void AddManualItem(QMenu* help);
   // The windows both faces have; `older` gives the error window its older look.
   void BuildWindows(bool older);
 

@@ -24,6 +24,8 @@ TFmNuvMain::TFmNuvMain(Session& s, UiDialogs& dialogs, QWidget* parent)
   QCoreApplication::setApplicationName("Vantor");
   // Up to seven digits in the start and stop boxes.
   QGridLayout* g = BuildControls(7, "1");
+  // Alt+P opens the Options menu; the parameter file's box takes Alt+A.
+  LblParamFile->setText("P&arameter File");
   g->addWidget(PresentLabel, 5, 0);
   g->addWidget(EdPresentTime, 5, 1);
   connect(EdStartTime, &QLineEdit::editingFinished, this, [this] { EdStartTimeExit(); });
@@ -91,6 +93,7 @@ void TFmNuvMain::BuildMenu() {
   BuildExperimentsMenu();
 
   QMenu* help = mb->addMenu("&Help");
+  AddManualItem(help);
   MIAbout = AddItem(help, "&About", [this] { MIAboutClick(); });
 }
 

@@ -13,6 +13,7 @@
 
 #include "cli.h"
 #include "nuvmain.h"
+#include "outputfile.h"
 #include "plotfile.h"
 #include "screenshots.h"
 #include "session.h"
@@ -40,6 +41,7 @@ class UnattendedDialogs : public UiDialogs {
 
 int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  IgnoreFileSizeSignal();  // a write over the file-size limit fails with a message instead
   if (IsCommandLine(args)) {
     // Plots of the command line are drawn with the windows' chart library.
     return RunCommandLine(args, program, std::cout, std::cerr, WritePlotFile);

@@ -105,6 +105,7 @@ void TFmSpeciesMain::BuildMenu() {
 
   MIAbout = mb->addAction("&About");
   connect(MIAbout, &QAction::triggered, this, [this] { MIAboutClick(); });
+  AddManualItem(mb->addMenu("&Help"));
 
   // Until the number of species is entered only "&About" can be used.
   for (QMenu* m : {MIFiles, MIEdit, MICalculate, MIView, MIExperiments}) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "clicommon.h"
+#include "outputfile.h"
 #include "session.h"
 
 namespace nuv {
@@ -55,8 +56,8 @@ std::string Usage(const ProgramInfo& p) {
     << "  " << p.name << " analyse --method morris|sobol DESIGN.csv OUTDIR/summary.csv [--out FILE] [--plot FILE]\n"
     << "  " << p.name << " gather OUTDIR\n"
     << "  " << p.name << " fit PAR DRR --free NAME:LOW:HIGH ... (--observed OBS.csv | --pair DRIVER=COLUMN ...)\n"
-    << "      [run options] [--method bobyqa|neldermead|sbplx|global] [--weights sd|none] [--max-runs N]\n"
-    << "      [--seed S] [--jobs J] [--quiet] --out FITTED.par [--report REPORT.csv] [--plot FILE.png|.svg|.pdf]\n"
+    << "      [run options] [--method bobyqa|neldermead|sbplx|global|mcmc] [--weights sd|none] [--max-runs N]\n"
+    << "      [--seed S] [--jobs J] [--profile] [--quiet] --out FITTED.par [--report REPORT.csv] [--plot FILE.png|.svg|.pdf]\n"
     << "      (" << p.name << " fit --help lists them)\n"
     << "  " << p.name << " --help | --version\n\n"
     << "Options of run:\n"
@@ -116,6 +117,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ProgramInfo& prog
     return 2;
   }
 
+  IgnoreFileSizeSignal();  // a write over the file-size limit fails with a message instead
   CliContext ctx{program, out, err, std::move(plot)};
   CLI::App app(program.name, program.name);
   app.set_help_flag();

@@ -6,6 +6,7 @@
 #include "experiments/analyse.h"
 #include "experiments/csv.h"
 #include "figure.h"
+#include "outputguard.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -49,6 +50,12 @@ struct AnalyseCommand {
     if (files.size() != 2) throw UsageError{"analyse needs a design file and a summary file"};
     if (!plot.empty() && !IsPlotFileName(plot)) throw UsageError{"--plot: '" + plot + "' is not a .png, .svg or .pdf file"};
     if (!plot.empty() && !ctx.plot) throw UsageError{"--plot is not available in this build (it has no windows)"};
+    try {
+      RefuseOutputsOverInputs({{"--out", out}, {"--plot", plot}},
+                              {{"design file", files[0]}, {"summary file", files[1]}});
+    } catch (const EInOutError& e) {
+      throw UsageError{e.what()};
+    }
     try {
       const exp::Design d = exp::ReadDesign(files[0]);
       const exp::Outputs o = exp::ReadOutputs(files[1], d);

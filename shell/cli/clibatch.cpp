@@ -13,7 +13,9 @@
 #include "outputsinks.h"
 #include "clirunoptions.h"
 #include "experiments/batch.h"
+#include "experiments/batchdef.h"
 #include "experiments/csv.h"
+#include "experiments/ranges.h"
 #include "experiments/slurm.h"
 #include "runcontroller.h"
 
@@ -62,6 +64,7 @@ struct BatchCommand {
     s.par = files[1];
     s.drr = files[2];
     s.outdir = files[3];
+    s.designFile = files[0];
     const RunArgs* run = &args;
     s.beforeDefine = [run](Session& session) { run->ApplySpecies(session); };
     s.configure = [run](Session& session) { run->Apply(session); };
@@ -93,6 +96,7 @@ struct BatchCommand {
       s.replicates = Whole("--replicates", replicates, 1, 1000000);
     }
     s.seed = args.seed.value_or(ClockSeed());
+    s.seedChosen = args.seed.has_value();
     s.resume = resume;
     if (Given("--task") ? !Given("--tasks") : Given("--tasks") && !slurm)
       throw UsageError{"--task and --tasks go together"};
@@ -102,18 +106,19 @@ struct BatchCommand {
     return s;
   }
 
-  int Slurm(const exp::BatchSettings& s, const exp::Design& d) {
+  int Slurm(const exp::BatchSettings& settings, const exp::Design& d) {
     if (Given("--task")) throw UsageError{"--slurm writes the tasks itself: leave out --task"};
+    exp::BatchSettings s = settings;
+    // A job array written again for the same folder keeps the seed its runs have.
+    if (!s.seedChosen) s.seed = exp::RecordedSeed(s.outdir).value_or(s.seed);
     const std::vector<std::string> extra = exp::SplitOptions(sbatch);
     const int tasks = Given("--tasks") ? s.tasks : static_cast<int>(std::min<size_t>(d.values.size(), 16));
     exp::SummaryHeader(s, d);  // refuses unknown columns now rather than in every task
-    fs::create_directories(fs::path(s.outdir) / "parts");
     auto abs = [](const std::string& f) { return fs::absolute(f).lexically_normal().string(); };
     exp::JobArray a;
     a.jobName = ctx.program.name + "-batch";
     a.tasks = tasks;
     a.sbatchOptions = extra;
-    a.logPattern = abs((fs::path(s.outdir) / "parts" / "slurm-%A_%a.log").string());
     a.command = {fs::read_symlink("/proc/self/exe").string(), "batch", abs(files[0]), abs(s.par), abs(s.drr),
                  abs(s.outdir)};
     for (const std::string& w : args.Given()) a.command.push_back(w);
@@ -124,7 +129,16 @@ struct BatchCommand {
     if (Given("--format")) a.command.insert(a.command.end(), {"--format", OutputFormatName(s.outputFormat)});
     if (s.replicates > 1) a.command.insert(a.command.end(), {"--replicates", std::to_string(s.replicates)});
     const std::string script = (fs::path(s.outdir) / "batch.sbatch").string();
-    exp::WriteFileAtomically(script, exp::SbatchScript(a));
+    std::string text;
+    try {
+      // The folder's own '%' are doubled so that only %A and %a are patterns.
+      a.logPattern = exp::SlurmFilePattern(abs((fs::path(s.outdir) / "parts").string())) + "/slurm-%A_%a.log";
+      text = exp::SbatchScript(a);
+    } catch (const Exception& e) {
+      throw UsageError{e.what()};
+    }
+    fs::create_directories(fs::path(s.outdir) / "parts");
+    exp::WriteFileAtomically(script, text);
     fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
     ctx.out << "Wrote " << script << ": a job array of " << tasks << " tasks over " << d.values.size() << " runs.\n";
     if (!submit) {
@@ -175,11 +189,15 @@ struct BatchCommand {
 
   // The run options, checked once on the base files before any run: a mistake
   // there is a usage error, not a thousand failed runs.
-  void CheckRunOptions(const exp::BatchSettings& s, const exp::Design&) {
+  void CheckRunOptions(const exp::BatchSettings& s, const exp::Design& d) {
     Session probe(ctx.program);
     if (s.beforeDefine) s.beforeDefine(probe);
     probe.Define();
     args.Apply(probe);
+    // Every design column a parameter of the model, none named twice: else
+    // every run would fail, or take the second of two values.
+    exp::DesignParameterIndices(d.parameters, probe.md, files[0]);
+    exp::RequireRowsAt(probe, s.at);
   }
 };
 

@@ -32,6 +32,8 @@ long long IntegerArg(const std::string& option, const std::string& text) {
   const char* b = text.data();
   const char* e = b + text.size();
   auto [p, ec] = std::from_chars(b, e, v);
+  if (ec == std::errc::result_out_of_range && p == e)
+    throw UsageError{option + ": '" + text + "' is too " + (text[0] == '-' ? "small" : "large")};
   if (ec != std::errc() || p != e) throw UsageError{option + ": '" + text + "' is not a whole number"};
   return v;
 }

@@ -4,6 +4,7 @@
 
 #include "clicommon.h"
 #include "experiments/design.h"
+#include "outputguard.h"
 #include "runcontroller.h"
 #include "session.h"
 
@@ -27,6 +28,11 @@ struct DesignCommand {
       const long long v = IntegerArg("--seed", seed);
       if (v < 0) throw UsageError{"--seed must not be negative"};
       s = static_cast<uint64_t>(v);
+    }
+    try {
+      RefuseOutputsOverInputs({{"--out", out}}, {{"ranges file", ranges}});
+    } catch (const EInOutError& e) {
+      throw UsageError{e.what()};
     }
     Session session(ctx.program);
     if (sub->count("--species")) {

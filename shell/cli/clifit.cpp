@@ -1,8 +1,9 @@
 // PROGRAM fit PAR DRR --free NAME:LOW:HIGH ... (--observed OBS.csv | --pair DRIVER=COLUMN ...)
 //   [run options] [--method M] [--weights sd|none] [--max-runs N] [--seed S] [--jobs J]
-//   [--missing V] --out FITTED.par [--report REPORT.csv] [--plot FILE]
+//   [--missing V] [--profile] [mcmc options] --out FITTED.par [--report REPORT.csv] [--plot FILE]
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <limits>
 
 #include "clicommon.h"
 #include "clirunoptions.h"
@@ -19,8 +20,18 @@ struct FitCli {
   RunArgs args;
   std::vector<std::string> files;
   fit::FitCommand cmd;
-  std::string maxRuns, jobs, missing;
+  std::string maxRuns, jobs, missing, chains, burnIn, draws;
   CLI::App* sub = nullptr;
+
+  static int Whole(const char* name, const std::string& text, long long low, long long high) {
+    const long long v = IntegerArg(name, text);
+    if (v > high)
+      throw UsageError{std::string(name) + ": " + text + " is too large (at most " + std::to_string(high) + ")"};
+    if (v < low)
+      throw UsageError{std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high)};
+    return static_cast<int>(v);
+  }
 
   int Run() {
     const ProgramInfo& program = ctx.program;
@@ -29,8 +40,16 @@ struct FitCli {
     args.Check(program.variant);
     if (files.size() != 2) throw UsageError{"fit needs a parameter file and a driver file"};
     if (cmd.free.empty()) throw UsageError{"fit needs at least one --free NAME:LOW:HIGH"};
-    if (!maxRuns.empty()) cmd.maxRuns = static_cast<int>(IntegerArg("--max-runs", maxRuns));
-    if (!jobs.empty()) cmd.jobs = static_cast<int>(IntegerArg("--jobs", jobs));
+    if (!maxRuns.empty()) cmd.maxRuns = Whole("--max-runs", maxRuns, 2, 100000000);
+    if (!jobs.empty()) {
+      const long long v = IntegerArg("--jobs", jobs);
+      if (v < 0 || v > fit::kMaxJobs)
+        throw UsageError{"--jobs must be a whole number from 0 (every core) to " + std::to_string(fit::kMaxJobs)};
+      cmd.jobs = static_cast<int>(v);
+    }
+    if (!chains.empty()) cmd.chains = Whole("--chains", chains, 2, fit::kMaxJobs);
+    if (!burnIn.empty()) cmd.burnIn = Whole("--burn-in", burnIn, 0, 100000000);
+    if (!draws.empty()) cmd.draws = Whole("--draws", draws, 4, 100000000);
     if (missing == "none") cmd.missing.reset();
     else if (!missing.empty()) cmd.missing = NumberArg("--missing", missing);
     const std::string &par = files[0], &drr = files[1];
@@ -43,6 +62,9 @@ struct FitCli {
     cmd.quiet = args.quiet;
     cmd.progress = IsTerminal(err);
     cmd.plotWriter = ctx.plot;
+    // SIGINT and SIGTERM stop the fit after the run under way.
+    StopOnSignals stop;
+    cmd.stop = [] { return StopOnSignals::StopRequested(); };
     return fit::RunFitCommand(s, cmd, ctx.out, err);
   }
 };
@@ -58,13 +80,23 @@ CommandAction AddFitCommand(CLI::App& app, CliContext& ctx) {
   sub.add_option("--observed", c->cmd.observed, "CSV file: time, then output columns");
   sub.add_option("--pair", c->cmd.pairs, "DRIVER=COLUMN: an observed series of the driver file, repeatable");
   sub.add_option("--missing", c->missing, "a driver value meaning no observation (default 0; none: every row)");
-  sub.add_option("--method", c->cmd.method, "bobyqa (default), neldermead, sbplx or global");
+  sub.add_option("--method", c->cmd.method, "bobyqa (default), neldermead, sbplx, global, or mcmc (Bayesian)");
   sub.add_option("--weights", c->cmd.weights, "sd (1/sd^2 per column, default) or none");
   sub.add_option("--max-runs", c->maxRuns, "largest number of runs of the search (default 1000)");
-  sub.add_option("--jobs", c->jobs, "threads for the uncertainty's runs (default: every core)");
+  sub.add_option("--jobs", c->jobs, "threads for the runs that can go at once (default 0: every core; at most 1024)");
   sub.add_option("--out", c->cmd.out, "the fitted parameter file");
-  sub.add_option("--report", c->cmd.report, "CSV report with the residuals");
-  sub.add_option("--plot", c->cmd.plot, "picture of observations, start and fit (.png, .svg, .pdf)");
+  sub.add_option("--report", c->cmd.report, "CSV report with the residuals (and profiles, or the posterior)");
+  sub.add_option("--plot", c->cmd.plot, "picture of observations, start and fit (.png, .svg, .pdf); "
+                                        "profiles and posteriors go beside it as STEM-WHAT.EXT");
+  sub.add_flag("--profile", c->cmd.profile, "profile likelihood and its 95 % interval for every free parameter");
+  sub.add_option("--chains", c->chains, "mcmc: number of chains (default 4)");
+  sub.add_option("--burn-in", c->burnIn, "mcmc: iterations per chain left out (default 1000)");
+  sub.add_option("--draws", c->draws, "mcmc: iterations per chain kept (default 2000)");
+  sub.add_option("--prior", c->cmd.priors, "mcmc: NAME:normal:MEAN:SD or NAME:lognormal:MEANLOG:SDLOG "
+                                           "(default uniform within the bounds), repeatable");
+  sub.add_option("--point", c->cmd.point, "mcmc: what --out gets, mean (default) or map");
+  sub.add_option("--error-sd", c->cmd.errorSd, "mcmc: the error sd fixed from the fit (default) or sampled");
+  sub.add_option("--samples", c->cmd.samples, "mcmc: CSV of every draw after the burn-in");
   c->args.Add(sub, ctx.program);
   return [c] { return c->Run(); };
 }

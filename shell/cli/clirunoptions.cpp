@@ -128,6 +128,12 @@ void RunArgs::Apply(Session& s) const {
   const double length = t.StopTime - t.StartTime;
   Checked("--time-step", [&] { CheckTimeStep(h, length); });
   r.TimeStep = h;
+  // No interval at all is no larger step to round to: say so rather than
+  // that the step was increased.
+  if (discreteStep && !(*discreteStep > 0))
+    throw UsageError{"--discrete-step must be greater than 0: it is the interval of the model's discrete events"};
+  if (outputStep && !(*outputStep > 0))
+    throw UsageError{"--output-step must be greater than 0: it is the interval between output rows"};
   r.DiscreteStep = discreteStep.value_or(h);
   if (discreteStep) Checked("--discrete-step", [&] { CheckDiscreteStep(r.DiscreteStep, h, length); });
   r.OutputTimeStep = outputStep.value_or(h);

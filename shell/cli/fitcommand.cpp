@@ -1,5 +1,7 @@
 #include "fitcommand.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "fitreport.h"
 #include "numfmt.h"
+#include "outputguard.h"
 #include "runcontroller.h"
 
 namespace nuv::fit {
@@ -16,13 +19,6 @@ namespace {
 struct UsageError {
   std::string message;
 };
-
-bool SameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
 
 // The run's first and last output times, for the driver file's observed series.
 std::pair<double, double> RunSpan(const Session& s) {
@@ -72,39 +68,172 @@ PlotFigure MakeFitPlot(const SessionFactory& make, const std::vector<FreeParamet
   return plot;
 }
 
+std::string ExtraPlotFile(const std::string& plot, const std::string& what) {
+  const std::filesystem::path p(plot);
+  std::string safe;
+  for (char ch : what) safe += std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.' ? ch : '_';
+  return (p.parent_path() / (p.stem().string() + "-" + safe + p.extension().string())).string();
+}
+
+std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResult& r) {
+  std::vector<PlotFigure> figures;
+  for (const Profile& p : pr.profiles) {
+    const Estimate& e = r.estimates[p.param];
+    PlotFigure f;
+    f.title = "Profile of " + e.par.symbol + ": " + IntervalNote(p.kind);
+    f.xLabel = e.par.name + " (" + e.par.symbol + ")";
+    f.yLabel = "cost, the others fitted again";
+    PlotSeries line{"profile", PlotSeries::Style::Line, {}, {}, {}, {}};
+    for (const ProfilePoint& q : p.points)
+      if (!std::isnan(q.cost)) {
+        line.x.push_back(q.value);
+        line.y.push_back(q.cost);
+      }
+    PlotSeries points = line;
+    points.name = "fits";
+    points.style = PlotSeries::Style::Points;
+    const double from = line.x.empty() ? e.par.low : line.x.front(), to = line.x.empty() ? e.par.high : line.x.back();
+    PlotSeries threshold{"95 % threshold", PlotSeries::Style::Line, {from, to}, {p.threshold, p.threshold}, {}, {}};
+    PlotSeries estimate{"estimate", PlotSeries::Style::Points, {e.value}, {r.cost}, {}, {}};
+    f.series = {line, points, threshold, estimate};
+    if (p.kind != IntervalKind::ProfileFlat) {
+      double top = p.threshold;
+      for (double y : line.y) top = std::max(top, y);
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}});
+      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}});
+    }
+    figures.push_back(std::move(f));
+  }
+  return figures;
+}
+
+std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vector<FreeParameter>& free) {
+  std::vector<PlotFigure> figures;
+  auto column = [&](size_t j) {
+    std::vector<double> v;
+    for (const auto& chain : m.draws)
+      for (const auto& x : chain) v.push_back(x[j]);
+    return v;
+  };
+  for (size_t j = 0; j < free.size(); ++j) {
+    const std::vector<double> v = column(j);
+    const ParameterSummary& s = m.summary[j];
+    PlotFigure f;
+    f.title = "Posterior of " + free[j].symbol;
+    f.xLabel = free[j].name + " (" + free[j].symbol + ")";
+    f.yLabel = "density";
+    PlotSeries density{"posterior", PlotSeries::Style::Line, {}, {}, {}, {}};
+    if (v.size() > 1 && s.sd > 0) {
+      // Silverman's rule for the kernel's width.
+      const double h = 0.9 * std::min(s.sd, (s.q975 - s.q025) / 3.92) * std::pow(static_cast<double>(v.size()), -0.2);
+      const double lo = std::max(free[j].low, s.q025 - 4 * s.sd), hi = std::min(free[j].high, s.q975 + 4 * s.sd);
+      const double width = h > 0 ? h : s.sd;
+      double top = 0;
+      for (int k = 0; k <= 200; ++k) {
+        const double x = lo + (hi - lo) * k / 200.0;
+        double sum = 0;
+        for (double y : v) sum += std::exp(-0.5 * std::pow((x - y) / width, 2));
+        const double d = sum / (static_cast<double>(v.size()) * width * std::sqrt(2 * M_PI));
+        density.x.push_back(x);
+        density.y.push_back(d);
+        top = std::max(top, d);
+      }
+      f.series.push_back(density);
+      f.series.push_back({"mean", PlotSeries::Style::Line, {s.mean, s.mean}, {0, top}, {}, {}});
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}});
+      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}});
+    }
+    figures.push_back(std::move(f));
+  }
+  for (size_t a = 0; a < free.size(); ++a)
+    for (size_t b = a + 1; b < free.size(); ++b) {
+      const std::vector<double> x = column(a), y = column(b);
+      PlotFigure f;
+      f.title = "Posterior draws of " + free[a].symbol + " and " + free[b].symbol;
+      f.xLabel = free[a].name + " (" + free[a].symbol + ")";
+      f.yLabel = free[b].name + " (" + free[b].symbol + ")";
+      PlotSeries points{"draws", PlotSeries::Style::Points, {}, {}, {}, {}};
+      const size_t every = std::max<size_t>(1, x.size() / 2000);
+      for (size_t i = 0; i < x.size(); i += every) {
+        points.x.push_back(x[i]);
+        points.y.push_back(y[i]);
+      }
+      f.series.push_back(std::move(points));
+      figures.push_back(std::move(f));
+    }
+  return figures;
+}
+
 int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostream& err) {
   const std::string& prog = s.program.name;
   std::vector<FreeParameter> free;
   Observations obs;
   FitSettings settings;
+  McmcSettings mcmc;
+  const bool bayes = c.method == "mcmc";
   const SessionFactory make = SnapshotOf(s);
   try {
-    const auto method = MethodByName(c.method);
-    if (!method) throw UsageError{"--method must be bobyqa, neldermead, sbplx or global"};
+    const auto method = bayes ? std::optional<Method>(Method::Bobyqa) : MethodByName(c.method);
+    if (!method) throw UsageError{"--method must be bobyqa, neldermead, sbplx, global or mcmc"};
     settings.method = *method;
     if (c.weights != "sd" && c.weights != "none") throw UsageError{"--weights must be sd or none"};
     if (c.maxRuns < 2) throw UsageError{"--max-runs must be at least 2"};
-    if (c.jobs < 0) throw UsageError{"--jobs must not be negative"};
+    if (c.jobs < 0 || c.jobs > kMaxJobs)
+      throw UsageError{"--jobs must be a whole number from 0 (every core) to " + std::to_string(kMaxJobs)};
     if (c.observed.empty() == c.pairs.empty()) throw UsageError{"give either --observed or --pair"};
     if (c.out.empty()) throw UsageError{"--out names the fitted parameter file"};
-    if (SameFile(c.out, c.par)) throw UsageError{"--out must not be the parameter file being fitted (" + c.par + ")"};
+    try {
+      // No file the fit writes may be one it reads, nor two of them one file.
+      RefuseOutputsOverInputs({{"--out", c.out}, {"--report", c.report}, {"--plot", c.plot}},
+                              {{"parameter file", c.par},
+                               {"driver file", s.drvFileName},
+                               {"observations file", c.observed}});
+    } catch (const EInOutError& e) {
+      throw UsageError{e.what()};
+    }
     if (!c.plot.empty()) {
       if (!IsPlotFileName(c.plot)) throw UsageError{"--plot takes a .png, .svg or .pdf file"};
       if (!c.plotWriter) throw UsageError{"--plot needs a build with windows"};
     }
+    if (bayes && c.profile) throw UsageError{"--profile goes with a least-squares method, not with --method mcmc"};
+    if (!bayes && (!c.samples.empty() || !c.priors.empty()))
+      throw UsageError{"--samples and --prior go with --method mcmc"};
+    if (c.point != "mean" && c.point != "map") throw UsageError{"--point must be mean or map"};
+    if (c.errorSd != "fixed" && c.errorSd != "sampled") throw UsageError{"--error-sd must be fixed or sampled"};
+    if (c.chains < 2 || c.chains > kMaxJobs)
+      throw UsageError{"--chains must be a whole number from 2 to " + std::to_string(kMaxJobs)};
+    if (c.burnIn < 0) throw UsageError{"--burn-in must not be negative"};
+    if (c.draws < 4) throw UsageError{"--draws must be at least 4"};
+    if (!c.samples.empty() && (SameFile(c.samples, c.par) || SameFile(c.samples, c.out)))
+      throw UsageError{"--samples must name a file of its own"};
     std::vector<FreeSpec> specs;
     for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
     free = ResolveFree(s.md, specs);
+    mcmc.priors.assign(free.size(), Prior{});
+    for (const std::string& text : c.priors) {
+      const auto [name, prior] = ParsePrior(text);
+      const int index = FindParameter(s.md, name);
+      const auto it = std::find_if(free.begin(), free.end(), [&](const FreeParameter& f) { return f.index == index; });
+      if (it == free.end()) throw UsageError{"--prior names " + name + ", which is not a free parameter"};
+      if (prior.kind == Prior::Kind::LogNormal && !(it->high > 0))
+        throw UsageError{"--prior: a lognormal prior needs an upper bound above 0 (" + name + ")"};
+      mcmc.priors[static_cast<size_t>(it - free.begin())] = prior;
+    }
   } catch (const UsageError& e) {
     err << prog << ": " << e.message << "\n";
-    return 2;
+    return kFitUsage;
   } catch (const FitError& e) {
     err << prog << ": " << e.what() << "\n";
-    return 2;
+    return kFitUsage;
   }
   settings.maxRuns = c.maxRuns;
   settings.seed = c.seed;
-  settings.jobs = c.jobs > 0 ? c.jobs : std::max(1u, std::thread::hardware_concurrency());
+  settings.jobs = c.jobs > 0 ? c.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.stop = c.stop;
+  mcmc.chains = c.chains;
+  mcmc.burnIn = c.burnIn;
+  mcmc.draws = c.draws;
+  mcmc.sampleSigma = c.errorSd == "sampled";
 
   const auto t0 = std::chrono::steady_clock::now();
   auto lastShown = t0;
@@ -116,6 +245,10 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       err << "\rfit: " << p.runs << " runs, best cost " << (std::isnan(p.bestCost) ? "-" : FloatToStr(p.bestCost, 6))
           << "      " << std::flush;
     };
+  auto stopped = [&](const std::string& what) {
+    err << "Fit stopped by a signal " << what << "; no file written.\n";
+    return kFitFailed;
+  };
   try {
     const auto cols = OutputColumns(s.md, s.outputForm);
     if (!c.observed.empty()) {
@@ -129,21 +262,87 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     for (const std::string& note : SetWeights(obs, c.weights == "sd"))
       if (!c.quiet) err << "note: " << note << "\n";
 
-    const FitResult r = Fit(make, free, obs, settings);
+    FitResult r = Fit(make, free, obs, settings);
+    if (r.cancelled) {
+      if (settings.progress) err << "\n";
+      out << ResultText(r);
+      return stopped("after " + std::to_string(r.runs) + " runs: above is the best point so far");
+    }
+    ProfileResult profiles;
+    if (c.profile && r.converged) {
+      profiles = ProfileAll(make, free, obs, r, settings);
+      if (profiles.cancelled) {
+        if (settings.progress) err << "\n";
+        out << ResultText(r);
+        return stopped("while profiling: above is the fit without its profiles");
+      }
+    } else if (c.profile) {
+      r.warnings.push_back("No profiles: the search did not converge");
+    }
+
+    if (bayes) {
+      const McmcResult m = SampleMcmc(make, free, obs, r, settings, mcmc);
+      if (settings.progress) err << "\n";
+      if (!c.quiet)
+        out << "least squares: cost " << FloatToStr(r.cost, 6) << ", residual sd " << FloatToStr(r.sigma, 6)
+            << " (weighted), " << r.runs << " runs; " << (r.converged ? "converged" : "not converged") << "\n\n";
+      out << McmcText(m, free);
+      if (m.cancelled) return stopped("while sampling");
+      std::vector<double> point = c.point == "map" ? m.map : std::vector<double>{};
+      if (point.empty())
+        for (const ParameterSummary& p : m.summary) point.push_back(p.mean);
+      ModelRunner runner(make, free, obs, settings.seed);
+      const RunValues v = runner.Run(point);
+      WriteParamsWith(make, free, point, v.ok ? CostOf(obs, v.simulated) : NAN, c.out);
+      if (!c.samples.empty()) WriteSamples(c.samples, m, free, mcmc.burnIn);
+      if (!c.report.empty()) WriteMcmcReport(c.report, m, free);
+      if (!c.plot.empty()) {
+        FitResult shown = r;
+        for (size_t j = 0; j < free.size(); ++j) shown.estimates[j].value = point[j];
+        WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, shown, settings.seed), c.plot);
+        const auto figures = MakePosteriorPlots(m, free);
+        for (size_t k = 0; k < figures.size(); ++k) {
+          std::string what = k < free.size() ? "posterior-" + free[k].symbol : "pairs";
+          if (k >= free.size()) {
+            size_t i = k - free.size();
+            for (size_t a = 0; a < free.size(); ++a)
+              for (size_t b = a + 1; b < free.size(); ++b)
+                if (i-- == 0) what = "pairs-" + free[a].symbol + "-" + free[b].symbol;
+          }
+          WritePlot(c.plotWriter, figures[k], ExtraPlotFile(c.plot, what));
+        }
+      }
+      if (!c.quiet) {
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        out << obs.points.size() << " observations; wrote " << c.out << " (posterior " << c.point << ", "
+            << FloatToStr(secs, 3) << " s)\n";
+      }
+      return m.converged ? kFitDone : kFitNotConverged;
+    }
+
     if (settings.progress) err << "\n";
     WriteFittedParams(make, r, c.out);
-    if (!c.report.empty()) WriteReport(c.report, r, obs);
-    if (!c.plot.empty()) WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
-    out << ResultText(r);
+    if (!c.report.empty()) WriteReport(c.report, r, obs, c.profile ? &profiles : nullptr);
+    if (!c.plot.empty()) {
+      WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, r, settings.seed), c.plot);
+      const auto figures = MakeProfilePlots(profiles, r);
+      for (size_t k = 0; k < figures.size(); ++k)
+        WritePlot(c.plotWriter, figures[k], ExtraPlotFile(c.plot, "profile-" + free[profiles.profiles[k].param].symbol));
+    }
+    out << ResultText(r, c.profile ? &profiles : nullptr);
     if (!c.quiet) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       out << obs.points.size() << " observations; wrote " << c.out << " (" << FloatToStr(secs, 3) << " s)\n";
     }
-    return 0;
+    if (!r.converged) {
+      err << "The search did not converge: " << r.stopReason << " (--max-runs " << c.maxRuns << ").\n";
+      return kFitNotConverged;
+    }
+    return kFitDone;
   } catch (const std::exception& e) {
     if (settings.progress) err << "\n";
     err << e.what() << "\n";
-    return 1;
+    return kFitFailed;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "fit.h"
 #include "figure.h"
+#include "mcmc.h"
+#include "profile.h"
 #include "session.h"
 
 namespace nuv::fit {
@@ -30,10 +33,24 @@ struct FitCommand {
   bool progress = false;                // a progress line on err
   std::string out, report, plot;
   PlotWriter plotWriter;                // draws --plot; empty without windows
+  bool profile = false;                 // profile likelihood of every free parameter
+  // The Bayesian calibration (--method mcmc).
+  int chains = 4, burnIn = 1000, draws = 2000;
+  std::vector<std::string> priors;      // NAME:normal:MEAN:SD, NAME:lognormal:MEANLOG:SDLOG
+  std::string point = "mean";           // what --out gets: the posterior mean or the map
+  std::string errorSd = "fixed";        // fixed or sampled
+  std::string samples;                  // CSV of every kept draw
+  // Asked between runs: true stops the fit after the run under way (signals).
+  std::function<bool()> stop;
 };
 
-// Exit status: 0 fitted, 1 the fit failed (bad observations, every run failed,
-// a file not written), 2 usage error. Messages go to err.
+// Exit statuses of the fit command.
+inline constexpr int kFitDone = 0;
+inline constexpr int kFitFailed = 1;        // bad observations, every run failed, a file not written, stopped
+inline constexpr int kFitUsage = 2;
+inline constexpr int kFitNotConverged = 3;  // --max-runs ended the search, or the chains' R-hat stayed high
+
+// Runs the fit and writes its files. Messages go to err.
 int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostream& err);
 
 // The plot: per observed series its observations and the runs at the start and
@@ -41,5 +58,15 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
 // observations, so that series of different units share the axis.
 PlotFigure MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                     const FitResult& r, uint64_t seed);
+
+// One figure per profile: the cost against the parameter's value, with the
+// threshold and the interval's ends.
+std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& p, const FitResult& r);
+// One figure per parameter: the posterior's density (a Gaussian kernel
+// estimate over the kept draws) with its mean; then one scatter of draws per pair.
+std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vector<FreeParameter>& free);
+
+// The file of an extra figure beside `plot`: STEM-WHAT.EXT, WHAT made safe for a file name.
+std::string ExtraPlotFile(const std::string& plot, const std::string& what);
 
 }  // namespace nuv::fit

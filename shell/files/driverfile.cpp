@@ -210,6 +210,9 @@ bool DriverFile::ReadBlankRow(int numdrivers, double& time) {
 }
 
 std::string DriverFile::PastEndWarning() const {
+  if (noRows_)
+    return "Warning: the driver file " + fileName_ +
+           " holds no data row; every driver kept its value for the whole run.";
   return "Warning: the driver file " + fileName_ + " ends at time " + FloatToStr(std::fabs(time2_)) +
          "; its last row was used for every later time of the run.";
 }
@@ -277,8 +280,10 @@ void DriverFile::GetDrivers(paramarray& drive, int numdrivers, double t) {
   if (time1_ == 0 && time2_ == 0) {
     RequireInput();
     if (form_ != DriverForm::Blank20) nextKept_ = 0;  // back to the first data row
+    noRows_ = false;
     if (!NextRow(time2_, numdrivers, row2_.data())) {
       if (form_ != DriverForm::Blank25) throw Exception(kDriverFileEmpty);
+      noRows_ = true;
     } else {
       time1_ = time2_;
       for (size_t k = 0; k < n; ++k) row1_[k] = row2_[k];

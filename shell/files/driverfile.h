@@ -93,6 +93,7 @@ class DriverFile {
   double lastTime_ = 0;   // time of the row read last, for the order check
   bool firstRow_ = true;  // the next row read starts the sequence: no order check
   bool atEnd_ = false;    // the last read found the end of the data
+  bool noRows_ = false;   // the file holds no data row at all
   bool pastEnd_ = false;  // a time past the last row was asked for
   std::vector<double> row1_, row2_;
   std::vector<double> scratch_;  // a blank-form row being read

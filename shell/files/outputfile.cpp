@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -17,6 +18,8 @@
 #include "textio.h"
 
 namespace nuv {
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string OutputHeader(const ModelData& md, const OutputForm& form) {
   const TModelDef& d = md.ModelDef;
@@ -464,7 +467,7 @@ struct Block {
   void Reserve(size_t bytes, size_t keep) {
     if (bytes <= capacity) return;
     auto bigger = std::make_unique<char[]>(bytes);
-    std::memcpy(bigger.get(), text.get(), keep);
+    if (keep > 0) std::memcpy(bigger.get(), text.get(), keep);  // a new block has no text yet
     text = std::move(bigger);
     capacity = bytes;
   }

@@ -51,6 +51,12 @@ std::string OutputHeader(const ModelData& md, const OutputForm& form);
 // The fields of one row in file order: time, drivers, states, processes.
 void GatherRow(double time, const ModelData& md, const OutputForm& form, double* fields);
 
+// Under a file-size limit (ulimit -f) the system ends a process that writes
+// past it with SIGXFSZ: no message, half a row. Each program calls this at its
+// start, so that such a write fails with EFBIG instead and the writers' own
+// handling applies (whole rows kept, the file and the reason named).
+void IgnoreFileSizeSignal();
+
 class OutputWriter {
  public:
   explicit OutputWriter(OutputForm form) : form_(form) {}

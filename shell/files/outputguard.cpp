@@ -41,6 +41,42 @@ void RefuseOutputOverInput(const std::string& output,
   }
 }
 
+void RefuseOutputsOverInputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs) {
+  namespace fs = std::filesystem;
+  struct Seen {
+    const NamedFile* file;
+    bool exists;
+    struct stat st;
+    fs::path path;
+  };
+  std::vector<Seen> seen;
+  for (const NamedFile& out : outputs) {
+    if (out.name.empty()) continue;
+    Seen o{&out, false, {}, {}};
+    o.exists = ::stat(out.name.c_str(), &o.st) == 0;
+    std::error_code ec;
+    o.path = fs::weakly_canonical(fs::absolute(out.name, ec), ec);
+    if (o.exists)
+      for (const NamedFile& in : inputs) {
+        struct stat st {};
+        if (in.name.empty() || ::stat(in.name.c_str(), &st) != 0) continue;
+        if (st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino)
+          throw EInOutError(out.what + " " + out.name + " is the " + in.what + " " + in.name +
+                            ": writing it would destroy that input. Choose another file.");
+      }
+    for (const Seen& other : seen) {
+      const bool same = o.exists && other.exists
+                            ? o.st.st_dev == other.st.st_dev && o.st.st_ino == other.st.st_ino &&
+                                  S_ISREG(o.st.st_mode)
+                            : !o.path.empty() && o.path == other.path;
+      if (same)
+        throw EInOutError(out.what + " " + out.name + " and " + other.file->what + " " + other.file->name +
+                          " name the same file: one would overwrite the other. Choose two files.");
+    }
+    seen.push_back(o);
+  }
+}
+
 void CheckAppendTarget(const std::string& output, const ModelData& md, const OutputForm& form) {
   std::FILE* f = std::fopen(output.c_str(), "rb");
   if (!f) return;  // the writer says why it cannot append
@@ -136,6 +172,8 @@ namespace nuv {
 void GuardOutputTarget(const OutputTarget& target, const ModelData& md, const OutputForm& form,
                        const RunTimes& t, const TRunOptions& o, const ShellVariant& v,
                        OutputLock& lock) {
+  textio::RequireRegularFile(target.output);
+  textio::RequireFileName(target.output);
   RefuseOutputOverInput(target.output,
                         {{"parameter file", target.parFile}, {"driver file", target.drvFile}});
   if (target.append) CheckAppendTarget(target.output, md, form);

@@ -26,6 +26,18 @@ inline constexpr double kDefaultOutputLimit = 4e9;
 void RefuseOutputOverInput(const std::string& output,
                            const std::vector<std::pair<std::string, std::string>>& inputs);
 
+// A file a command names, for the messages: what it is ("--report", "driver
+// file") and its name.
+struct NamedFile {
+  std::string what, name;
+};
+
+// Throws EInOutError when one of `outputs` is the same file as one of `inputs`
+// (same device and inode, links followed), or two outputs name one file (the
+// same file, or the same path once links and "." and ".." are resolved).
+// Empty names are passed over.
+void RefuseOutputsOverInputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs);
+
 // Before rows are appended: the file must end with a line end (no half row)
 // and its first header line must be the one this model writes. EInOutError
 // naming the file and what is wrong; a missing file is left to the writer.

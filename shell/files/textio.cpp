@@ -1,11 +1,13 @@
 #include "textio.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -20,8 +22,14 @@ std::string OpenFailure(const std::string& fileName, const char* what, int err) 
 
 void RequireRegularFile(const std::string& fileName) {
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw EInOutError(fileName + " is not a regular file.");
+  if (::stat(fileName.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
+  if (S_ISDIR(st.st_mode)) throw EInOutError(fileName + " is a folder, not a file.");
+  throw EInOutError(fileName + " is not a regular file.");
+}
+
+void RequireFileName(const std::string& fileName) {
+  if (!fileName.empty() && fileName.back() == '/')
+    throw EInOutError(fileName + " ends with '/', which names a folder: give the file a name.");
 }
 
 std::FILE* OpenOrThrow(const std::string& fileName, const char* mode, const char* what) {
@@ -171,20 +179,77 @@ void RewriteInPlace(const std::string& target, const std::string& fileName,
                               : " (its folder is not writable; the file could not be restored and may be damaged)"));
 }
 
+// The permissions a new file gets: read and write for all, less the umask
+// (read from the process's status, since setting the umask to read it would
+// race with other threads creating files).
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  if (std::FILE* st = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, st))
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+        break;
+      }
+    std::fclose(st);
+  }
+  return 0666 & ~mask;
+}
+
+// Writes the whole text to an open descriptor; false with errno set on failure.
+bool WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A character device (a terminal, /dev/null) or a named pipe takes the text as
+// it is: it is never replaced by a regular file. A pipe that no program reads
+// is refused instead of waiting for one.
+void WriteIntoSpecialFile(const std::string& target, const std::string& fileName,
+                          std::string_view contents, bool pipe) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+  if (fd < 0) {
+    if (pipe && errno == ENXIO)
+      throw EInOutError("Cannot write " + fileName + ": it is a named pipe that no program reads.");
+    throw EInOutError(OpenFailure(fileName, "write", LastError()));
+  }
+  if (pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  errno = 0;
+  const bool ok = WriteWhole(fd, contents);
+  const int err = LastError();
+  ::close(fd);
+  if (!ok) throw EInOutError("Error writing " + fileName + ": " + std::strerror(err));
+}
+
 }  // namespace
 
 void WriteFileReplacing(const std::string& fileName, std::string_view contents) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (fs::is_directory(fileName, ec)) throw EInOutError(fileName + " is a folder, not a file.");
+  RequireFileName(fileName);
   // A link is followed to the file it names, so that the link itself stays.
   std::string target = fileName;
   if (fs::is_symlink(fs::symlink_status(fileName, ec))) {
     const fs::path real = fs::weakly_canonical(fileName, ec);
     if (!ec) target = real.string();
   }
-  const fs::file_status old = fs::status(target, ec);
-  const bool exists = fs::is_regular_file(old);
-  if (fs::exists(old) && !exists) throw EInOutError(fileName + " is not a regular file.");
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) throw EInOutError(fileName + " is a folder, not a file.");
+  if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+    WriteIntoSpecialFile(target, fileName, contents, S_ISFIFO(old.st_mode));
+    return;
+  }
+  if (exists && !S_ISREG(old.st_mode)) throw EInOutError(fileName + " is not a regular file.");
   if (exists) {
     // A file that may not be written stays as it is, as an overwrite would.
     errno = 0;
@@ -193,11 +258,15 @@ void WriteFileReplacing(const std::string& fileName, std::string_view contents) 
     std::fclose(probe);
   }
   // The temporary file sits beside the target, so the final rename stays on one
-  // file system and replaces the target in one step.
-  const std::string tmp = target + ".tmp~";
+  // file system and replaces the target in one step. It is made under a fresh
+  // name that nothing else may hold (no link planted there is followed).
+  const fs::path targetPath(target);
+  fs::path folder = targetPath.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string tmp = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
   errno = 0;
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
     const int err = LastError();
     if (exists && (err == EACCES || err == EROFS || err == EPERM)) {
       RewriteInPlace(target, fileName, contents);
@@ -205,14 +274,13 @@ void WriteFileReplacing(const std::string& fileName, std::string_view contents) 
     }
     throw EInOutError(OpenFailure(fileName, "write", err));
   }
-  if (exists) fs::permissions(tmp, old.permissions(), ec);
+  ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
   errno = 0;
-  bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-  ok = std::fflush(f) == 0 && ok;
-  int err = errno;
-  if (std::fclose(f) != 0 && ok) {
+  bool ok = WriteWhole(fd, contents);
+  int err = LastError();
+  if (::close(fd) != 0 && ok) {
     ok = false;
-    err = errno;
+    err = LastError();
   }
   if (ok) {
     fs::rename(tmp, target, ec);
@@ -221,7 +289,7 @@ void WriteFileReplacing(const std::string& fileName, std::string_view contents) 
     throw EInOutError("Cannot write " + fileName + ": " + ec.message());
   }
   std::remove(tmp.c_str());
-  throw EInOutError("Error writing " + fileName + ": " + std::strerror(err ? err : EIO));
+  throw EInOutError("Error writing " + fileName + ": " + std::strerror(err));
 }
 
 }  // namespace nuv::textio

@@ -21,10 +21,15 @@ inline constexpr size_t kMaxEcho = 40;
 // "Cannot open <file> for reading: <reason>" and the like, from errno.
 std::string OpenFailure(const std::string& fileName, const char* what, int err);
 
-// EInOutError "<file> is not a regular file" when the name exists and is a
-// folder, a pipe or a device; nothing when it is a regular file or missing
-// (opening then reports what is wrong).
+// EInOutError "<file> is a folder, not a file" or "<file> is not a regular
+// file" when the name exists and is a folder, a pipe or a device; nothing when
+// it is a regular file or missing (opening then reports what is wrong).
 void RequireRegularFile(const std::string& fileName);
+
+// EInOutError when a name given for a file to write ends with '/', which
+// names a folder (the system would answer "Is a directory" even where there
+// is none).
+void RequireFileName(const std::string& fileName);
 
 // fopen that throws EInOutError naming the file and the reason. A mode that
 // reads ("r", "r+") first requires a regular file, so that a pipe or device
@@ -69,9 +74,12 @@ double ToNumber(std::string_view text, const std::string& fileName, long line, i
 // Writes a whole text file so that a failure never leaves a half-written file
 // in place of a good one. A symbolic link is followed: the file it points to is
 // replaced and the link stays. The new text goes to a temporary file beside the
-// target that replaces it only once completely written; where the folder
-// cannot take a temporary file but the file itself is writable, the file is
-// rewritten in place and put back as it was if that fails. Messages name
+// target (made under a fresh name, O_EXCL) that replaces it only once completely
+// written; where the folder cannot take a temporary file but the file itself is
+// writable, the file is rewritten in place and put back as it was if that
+// fails. Only a regular file is ever replaced: a character device (/dev/null, a
+// terminal) or a named pipe is written into directly (a pipe nobody reads is
+// refused), a folder or any other kind of file is refused. Messages name
 // `fileName`, never the temporary file.
 void WriteFileReplacing(const std::string& fileName, std::string_view contents);
 

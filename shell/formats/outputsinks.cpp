@@ -41,9 +41,8 @@ RunDescription DescribeRun(const Session& s, const std::string& runOptions, uint
   d.parFile = s.parFileName;
   d.drvFile = s.drvFileName;
   d.runOptions = runOptions;
-  // The run loop of the multi-species shell is the one whose model draws random
-  // numbers (as the batch summary records the seed).
-  if (s.variant.runLoop == RunLoop::Simple) d.seed = seed;
+  // A program with seeded runs records the seed (as the batch summary does).
+  if (s.variant.seededRuns) d.seed = seed;
   d.startTime = s.times.StartTime;
   d.stopTime = s.times.StopTime;
   return d;

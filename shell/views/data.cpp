@@ -13,6 +13,7 @@
 #include "gridkeys.h"
 #include "numfmt.h"
 #include "session.h"
+#include "textio.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
@@ -23,11 +24,6 @@ namespace {
 enum Col { ColHold = 0, ColReset = 1, ColSymbol = 2, ColName = 3, ColValue = 4, ColUnits = 5 };
 
 QColor Grey() { return QColor(212, 208, 200); }
-
-std::string Trimmed(const std::string& t) {
-  const size_t b = t.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : t.substr(b);
-}
 
 }  // namespace
 
@@ -119,7 +115,7 @@ int TFmStates::ShowStates() {
     fixed(ColSymbol, st.symbol);
     fixed(ColName, st.name);
     // The older grid shows its values in scientific notation.
-    auto* val = new QTableWidgetItem(Q(older ? Trimmed(FormatReal23(st.value))
+    auto* val = new QTableWidgetItem(Q(older ? std::string(textio::Trim(FormatReal23(st.value)))
                                                : FloatToStr(st.value)));
     val->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     grid->setItem(r, ColValue, val);
@@ -237,8 +233,8 @@ void TFmStates::BtnOKClick() {
 }
 
 void TFmStates::BtnCancelClick() {
-  // Undoes the check-box clicks, which took effect at once; the older grid's
-  // Cancel keeps them.
+  // Undoes the check-box clicks, which took effect at once, unless this
+  // program's Cancel keeps them.
   if (s_.variant.face != WindowFace::Species) s_.md.stat = saved_;
   ClearGrid();
   if (processMode_) Dismiss();

@@ -1,15 +1,14 @@
-// The plain page control of the multi-species program's parameter editor: a
-// tab per sheet in page order, in the platform's own colours, and a tab sheet
-// that comes with one parameter-editor page already laid out.
+// The plain look of the parameter editor's page control (pagesheet.h), used by
+// the multi-species program: a tab per sheet in page order, in the platform's
+// own colours, in one scrolling row or in rows of buttons.
 #pragma once
 
-#include <QWidget>
 #include <vector>
 
 #include "pagesheet.h"
 
-class QStackedWidget;
 class QGridLayout;
+class QScrollArea;
 class QTabBar;
 class QToolButton;
 
@@ -21,40 +20,21 @@ class TMyTabSheet : public TParamPageSheet {
   Q_OBJECT
  public:
   explicit TMyTabSheet(QWidget* parent = nullptr);
-  ~TMyTabSheet() override;
 
   // Setting the page control appends the sheet to it (leaving any previous one).
   void setPageControl(TMyPageControl* pc);
-  TMyPageControl* pageControl() const { return pc_; }
-
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& c);
-  int PageIndex() const;
-  // Moves the sheet (and its tab) to position i; throws Exception when out of range.
-  void setPageIndex(int i);
-
- private:
-  friend class TMyPageControl;
-  TMyPageControl* pc_ = nullptr;
-  QString caption_;
+  TMyPageControl* pageControl() const;
 };
 
-class TMyPageControl : public QWidget {
+class TMyPageControl : public TPageControlBase {
   Q_OBJECT
  public:
   explicit TMyPageControl(QWidget* parent = nullptr);
-  ~TMyPageControl() override;
 
-  int PageCount() const { return static_cast<int>(sheets_.size()); }
-  TMyTabSheet* Pages(int i) const { return sheets_[static_cast<size_t>(i)]; }
-  // Every sheet has a tab.
-  int TabCount() const { return PageCount(); }
-
-  TMyTabSheet* ActivePage() const { return active_; }
+  TMyTabSheet* Pages(int i) const { return static_cast<TMyTabSheet*>(sheet(i)); }
+  TMyTabSheet* ActivePage() const { return static_cast<TMyTabSheet*>(active()); }
   // Only a sheet of this control, or none, is accepted.
-  void setActivePage(TMyTabSheet* sheet);
-  // The next (or previous) sheet becomes active, wrapping around.
-  void SelectNextPage(bool forward);
+  void setActivePage(TMyTabSheet* sheet) { Activate(sheet); }
 
   bool HotTrack() const { return hotTrack_; }
   void setHotTrack(bool h) { hotTrack_ = h; }
@@ -69,25 +49,20 @@ class TMyPageControl : public QWidget {
 
   QTabBar* tabBar() const { return tabs_; }
 
- signals:
-  void changed();
+ protected:
+  void TabsChanged() override;
+  void ActiveChanged(TParamPageSheet* old) override;
+  std::string PageIndexError(int i) const override;
 
  private:
-  friend class TMyTabSheet;
-  void InsertSheet(TMyTabSheet* s);
-  void RemoveSheet(TMyTabSheet* s);
-  void MoveSheet(TMyTabSheet* s, int index);
-  void RebuildTabs();
   void LayOutRows();
   void resizeEvent(QResizeEvent* e) override;
 
-  std::vector<TMyTabSheet*> sheets_;
-  TMyTabSheet* active_ = nullptr;
   QTabBar* tabs_;
+  QScrollArea* rowsScroll_;
   QWidget* rows_;
   QGridLayout* rowGrid_;
   std::vector<QToolButton*> rowTabs_;
-  QStackedWidget* stack_;
   bool hotTrack_ = false;
   bool multiLine_ = false;
   bool scrollOpposite_ = false;

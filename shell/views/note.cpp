@@ -126,8 +126,8 @@ void TFmNote::BtnCloseClick() {
     if (a == Answer::Cancel) return;
     if (a == Answer::Yes) Guarded(d_, [&] { SaveDriverFile(); });
   }
-  // The multi-species program's Close keeps the button's Cancel result: only
-  // "&Save File" makes the main window clear its marks there.
+  // Where Close answers Cancel, only "&Save File" makes the main window clear
+  // its marks.
   if (s_.variant.face == WindowFace::Species) QDialog::reject();
   else accept();
 }

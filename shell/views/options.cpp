@@ -214,6 +214,9 @@ void TFmOptions::Prepare(Page page) {
   pages->setCurrentIndex(page == RunOptionsPage ? 0 : page == OutputOptionsPage ? 1 : 2);
   UpdateFmRunOptions();
   s_.options.saved = s_.options.current;
+  // Unchecking "Reset" clears the states' reset marks: Cancel puts them back.
+  savedResetMarks_.clear();
+  for (int k = 1; k <= s_.md.ModelDef.numstates; ++k) savedResetMarks_.push_back(s_.md.stat[k].reset);
 }
 
 void TFmOptions::SetCheck(QCheckBox* box, bool on) {
@@ -631,6 +634,8 @@ void TFmOptions::BtnOKClick() {
 
 void TFmOptions::BtnCancelClick() {
   s_.options.current = s_.options.saved;
+  for (size_t k = 0; k < savedResetMarks_.size() && static_cast<int>(k) < s_.md.ModelDef.numstates; ++k)
+    s_.md.stat[static_cast<int>(k) + 1].reset = savedResetMarks_[k];
   UpdateFmRunOptions();
   done(QDialog::Rejected);
   if (refreshMain) refreshMain();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -101,6 +102,7 @@ class TFmOptions : public QDialog {
   UiDialogs& d_;
   TFmStates* stateGrid_;
   bool leaving_ = false;
+  std::vector<bool> savedResetMarks_;  // the states' reset marks at showing
 };
 
 }  // namespace nuv

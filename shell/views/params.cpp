@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "data.h"
+#include "driversat.h"
 #include "gridkeys.h"
 #include "numfmt.h"
 #include "newcontrols.h"
@@ -45,8 +46,7 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
     : QDialog(parent), s_(s), d_(dialogs), stateGrid_(stateGrid) {
   setObjectName("FmParameter");
   setWindowTitle("Parameters");
-  // The multi-species program's editor has the plain page control: platform
-  // colours and no tab width.
+  // The plain page control: platform colours and no tab width.
   if (s_.variant.face == WindowFace::Species) {
     plainPageControl = new TMyPageControl(this);
     plainPageControl->setMultiLine(true);
@@ -184,17 +184,7 @@ void TFmParameter::Refresh() {
 }
 
 void TFmParameter::CalculateProcesses() {
-  ModelData& md = s_.md;
-  DriverFile& df = s_.drivers;
-  s_.OpenDriverFile(df, md.drive, d_);
-  try {
-    df.ResetReader();
-    df.GetDrivers(md.drive, md.ModelDef.numdrivers, s_.times.PresentTime);
-  } catch (...) {
-    df.Close();
-    throw;
-  }
-  df.Close();
+  ReadDriversAt(s_, d_, s_.md.drive, s_.times.PresentTime);
   s_.Evaluate(s_.times.PresentTime, s_.times.PresentTime, false);
 }
 

@@ -5,13 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QStyleOptionFocusRect>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-
-#include "stypes.h"
 
 namespace nuv {
 
@@ -22,66 +19,37 @@ TqvTabSheet::TqvTabSheet(QWidget* parent) : TParamPageSheet(parent) {
   tabColor_ = QApplication::palette().color(QPalette::Button);
   const double pt = grid->font().pointSizeF() > 0 ? grid->font().pointSizeF() : 9;
   grid->horizontalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(pt * 17.5)));
-  hide();
 }
 
-TqvTabSheet::~TqvTabSheet() {
-  if (pc_) pc_->RemoveSheet(this);
-}
+void TqvTabSheet::setPageControl(TqvPageControl* pc) { JoinControl(pc); }
 
-void TqvTabSheet::setPageControl(TqvPageControl* pc) {
-  if (pc == pc_) return;
-  if (pc_) pc_->RemoveSheet(this);
-  pc_ = pc;
-  if (pc_) pc_->InsertSheet(this);
-}
-
-void TqvTabSheet::setCaption(const QString& c) {
-  caption_ = c;
-  if (pc_) pc_->TabsChanged();
-}
+TqvPageControl* TqvTabSheet::pageControl() const { return static_cast<TqvPageControl*>(control()); }
 
 void TqvTabSheet::setTabVisible(bool v) {
   if (v == tabVisible_) return;
-  if (!pc_) {
+  TqvPageControl* pc = pageControl();
+  if (!pc) {
     tabVisible_ = v;
     return;
   }
   const int oldTab = TabIndex();
   tabVisible_ = v;
-  if (!v && pc_->ActivePage() == this) {
+  if (!v && pc->ActivePage() == this) {
     // The tab at the same position, or the last one, becomes current.
-    const auto tabs = pc_->TabSheets();
-    pc_->setActivePage(tabs.empty() ? nullptr
-                                    : tabs[static_cast<size_t>(
-                                          std::min<int>(oldTab, static_cast<int>(tabs.size()) - 1))]);
+    const auto tabs = pc->TabSheets();
+    pc->setActivePage(tabs.empty() ? nullptr
+                                   : tabs[static_cast<size_t>(
+                                         std::min<int>(oldTab, static_cast<int>(tabs.size()) - 1))]);
   }
-  pc_->TabsChanged();
-}
-
-int TqvTabSheet::PageIndex() const {
-  if (!pc_) return -1;
-  const auto& v = pc_->sheets_;
-  return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
-}
-
-void TqvTabSheet::setPageIndex(int i) {
-  if (!pc_) return;
-  const int last = pc_->PageCount() - 1;
-  if (i < 0 || i > last)
-    throw Exception(std::to_string(i) + " is an invalid PageIndex value.  PageIndex must be between 0 and " +
-                    std::to_string(last));
-  pc_->MoveSheet(this, i);
+  pc->TabsChanged();
 }
 
 int TqvTabSheet::TabIndex() const {
-  if (!pc_ || !tabVisible_) return -1;
-  int n = 0;
-  for (TqvTabSheet* s : pc_->sheets_) {
-    if (s == this) return n;
-    if (s->tabVisible_) ++n;
-  }
-  return -1;
+  const TqvPageControl* pc = pageControl();
+  if (!pc || !tabVisible_) return -1;
+  const auto tabs = pc->TabSheets();
+  const auto it = std::find(tabs.begin(), tabs.end(), this);
+  return it == tabs.end() ? -1 : static_cast<int>(it - tabs.begin());
 }
 
 void TqvTabSheet::showEvent(QShowEvent*) { emit shown(); }
@@ -90,94 +58,28 @@ void TqvTabSheet::hideEvent(QHideEvent*) { emit hidden(); }
 // ---------------------------------------------------------------------------
 // Page control.
 
-TqvPageControl::TqvPageControl(QWidget* parent) : QWidget(parent) {
+TqvPageControl::TqvPageControl(QWidget* parent) : TPageControlBase(parent) {
   strip_ = new TqvTabStrip(this);
-  stack_ = new QStackedWidget(this);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addWidget(strip_);
-  v->addWidget(stack_, 1);
+  v->addWidget(stack(), 1);
   setFocusPolicy(Qt::TabFocus);
-  AddPageCycleKeys(this, [this](bool forward) { SelectNextPage(forward); });
-}
-
-TqvPageControl::~TqvPageControl() {
-  // The sheets are children of the stack and go with it; forget them first.
-  for (TqvTabSheet* s : sheets_) s->pc_ = nullptr;
-  sheets_.clear();
 }
 
 std::vector<TqvTabSheet*> TqvPageControl::TabSheets() const {
   std::vector<TqvTabSheet*> v;
-  for (TqvTabSheet* s : sheets_)
-    if (s->TabVisible()) v.push_back(s);
+  for (TParamPageSheet* s : ShownSheets()) v.push_back(static_cast<TqvTabSheet*>(s));
   return v;
 }
 
-void TqvPageControl::InsertSheet(TqvTabSheet* s) {
-  sheets_.push_back(s);
-  stack_->addWidget(s);
-  TabsChanged();
+std::string TqvPageControl::PageIndexError(int i) const {
+  return std::to_string(i) + " is an invalid PageIndex value.  PageIndex must be between 0 and " +
+         std::to_string(PageCount() - 1);
 }
 
-void TqvPageControl::RemoveSheet(TqvTabSheet* s) {
-  auto it = std::find(sheets_.begin(), sheets_.end(), s);
-  if (it == sheets_.end()) return;
-  const size_t at = static_cast<size_t>(it - sheets_.begin());
-  sheets_.erase(it);
-  stack_->removeWidget(s);
-  s->pc_ = nullptr;
-  if (active_ == s) {
-    active_ = nullptr;
-    // The next sheet with a visible tab, searching forward and wrapping.
-    const size_t n = sheets_.size();
-    for (size_t k = 0; k < n; ++k) {
-      TqvTabSheet* c = sheets_[(at + k) % n];
-      if (c->TabVisible()) {
-        setActivePage(c);
-        break;
-      }
-    }
-  }
-  TabsChanged();
-}
-
-void TqvPageControl::MoveSheet(TqvTabSheet* s, int index) {
-  auto it = std::find(sheets_.begin(), sheets_.end(), s);
-  if (it == sheets_.end()) return;
-  sheets_.erase(it);
-  sheets_.insert(sheets_.begin() + index, s);
-  TabsChanged();
-}
-
-void TqvPageControl::setActivePage(TqvTabSheet* sheet) {
-  if (sheet && std::find(sheets_.begin(), sheets_.end(), sheet) == sheets_.end()) return;
-  if (sheet == active_) return;
-  TqvTabSheet* old = active_;
-  QWidget* focus = QApplication::focusWidget();
-  const bool focusInOld = old && focus && old->isAncestorOf(focus);
-  active_ = sheet;
-  if (sheet) {
-    stack_->setCurrentWidget(sheet);
-    sheet->show();
-    sheet->raise();
-    if (focusInOld) sheet->grid->setFocus();
-  }
-  if (old && old != sheet) old->hide();
-  strip_->update();
-  emit changed();
-}
-
-void TqvPageControl::SelectNextPage(bool forward) {
-  const auto tabs = TabSheets();
-  if (tabs.empty()) return;
-  const int n = static_cast<int>(tabs.size());
-  int i = active_ ? active_->TabIndex() : -1;
-  if (i < 0) i = forward ? -1 : 0;
-  i = ((forward ? i + 1 : i - 1) % n + n) % n;
-  setActivePage(tabs[static_cast<size_t>(i)]);
-}
+void TqvPageControl::ActiveChanged(TParamPageSheet*) { strip_->update(); }
 
 void TqvPageControl::setMultiLine(bool m) {
   multiLine_ = m;
@@ -213,7 +115,7 @@ QRect TqvPageControl::TabRect(int tabIndex) const {
 }
 
 void TqvPageControl::TabsChanged() {
-  if (!active_) {
+  if (!ActivePage()) {
     const auto tabs = TabSheets();
     if (!tabs.empty()) setActivePage(tabs.front());
   }

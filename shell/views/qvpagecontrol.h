@@ -1,15 +1,12 @@
-// A page control whose tabs are drawn in a colour chosen per sheet, wrapping
-// onto several rows when they do not fit on one, and a tab sheet that comes
-// with one parameter-editor page already laid out.
+// The coloured look of the parameter editor's page control (pagesheet.h): tabs
+// drawn in a colour chosen per sheet, of one width, wrapping onto several rows
+// when they do not fit on one; a sheet's tab can be hidden.
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 #include <vector>
 
 #include "pagesheet.h"
-
-class QStackedWidget;
 
 namespace nuv {
 
@@ -20,14 +17,11 @@ class TqvTabSheet : public TParamPageSheet {
   Q_OBJECT
  public:
   explicit TqvTabSheet(QWidget* parent = nullptr);
-  ~TqvTabSheet() override;
 
   // Setting the page control appends the sheet to it (leaving any previous one).
   void setPageControl(TqvPageControl* pc);
-  TqvPageControl* pageControl() const { return pc_; }
+  TqvPageControl* pageControl() const;
 
-  QString Caption() const { return caption_; }
-  void setCaption(const QString& c);
   // Colours only take effect at the tabs' next repaint.
   QColor TabColor() const { return tabColor_; }
   void setTabColor(const QColor& c) { tabColor_ = c; }
@@ -35,9 +29,7 @@ class TqvTabSheet : public TParamPageSheet {
   void setTabFontColor(const QColor& c) { tabFontColor_ = c; }
   bool TabVisible() const { return tabVisible_; }
   void setTabVisible(bool v);
-  int PageIndex() const;
-  // Throws Exception with the list error text when out of range.
-  void setPageIndex(int i);
+  bool TabShown() const override { return tabVisible_; }
   // Index among the visible tabs, -1 when the tab is hidden.
   int TabIndex() const;
   int ImageIndex() const { return imageIndex_; }
@@ -52,32 +44,24 @@ class TqvTabSheet : public TParamPageSheet {
   void hideEvent(QHideEvent*) override;
 
  private:
-  friend class TqvPageControl;
-  TqvPageControl* pc_ = nullptr;
-  QString caption_;
   QColor tabColor_;
   QColor tabFontColor_ = Qt::black;
   bool tabVisible_ = true;
   int imageIndex_ = 0;
 };
 
-class TqvPageControl : public QWidget {
+class TqvPageControl : public TPageControlBase {
   Q_OBJECT
  public:
   explicit TqvPageControl(QWidget* parent = nullptr);
-  ~TqvPageControl() override;
 
-  int PageCount() const { return static_cast<int>(sheets_.size()); }
-  TqvTabSheet* Pages(int i) const { return sheets_[static_cast<size_t>(i)]; }
+  TqvTabSheet* Pages(int i) const { return static_cast<TqvTabSheet*>(sheet(i)); }
   // Sheets with visible tabs, in tab order.
   std::vector<TqvTabSheet*> TabSheets() const;
-  int TabCount() const { return static_cast<int>(TabSheets().size()); }
 
-  TqvTabSheet* ActivePage() const { return active_; }
+  TqvTabSheet* ActivePage() const { return static_cast<TqvTabSheet*>(active()); }
   // Only a sheet of this control, or none, is accepted.
-  void setActivePage(TqvTabSheet* sheet);
-  // The next (or previous) sheet with a visible tab becomes active, wrapping.
-  void SelectNextPage(bool forward);
+  void setActivePage(TqvTabSheet* sheet) { Activate(sheet); }
 
   bool MultiLine() const { return multiLine_; }
   void setMultiLine(bool m);
@@ -91,26 +75,19 @@ class TqvPageControl : public QWidget {
   // The strip that draws the tabs.
   TqvTabStrip* strip() const { return strip_; }
 
- signals:
-  void changed();
-
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void TabsChanged() override;
+  void ActiveChanged(TParamPageSheet* old) override;
+  std::string PageIndexError(int i) const override;
 
  private:
   friend class TqvTabSheet;
   friend class TqvTabStrip;
-  void InsertSheet(TqvTabSheet* s);
-  void RemoveSheet(TqvTabSheet* s);
-  void MoveSheet(TqvTabSheet* s, int index);
-  void TabsChanged();
   int TabHeight() const;
   int TabsPerRow() const;
 
-  std::vector<TqvTabSheet*> sheets_;
-  TqvTabSheet* active_ = nullptr;
   TqvTabStrip* strip_;
-  QStackedWidget* stack_;
   bool multiLine_ = false;
   int tabWidth_ = 0;
 };

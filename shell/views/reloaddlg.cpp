@@ -18,7 +18,7 @@ namespace nuv {
 TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs) {
   setObjectName("DlgReload");
-  setWindowTitle("Dialog");
+  setWindowTitle("Reload Parameter File");
   auto* frame = new QGroupBox(this);
   auto* memo = new QPlainTextEdit;
   memo->setReadOnly(true);
@@ -89,8 +89,11 @@ void TDlgReload::Reload() {
   ReadParamFile(s_.parFileName, md.ModelDef.numparams, par, residual, stat, md.ModelDef.numstates,
                 md.ModelDef);
   s_.TotalResidual = residual;
-  s_.ParamsChanged = false;
-  if (CbParameters->isChecked()) md.par = par;
+  // Edited parameters that stay in place stay marked as changed.
+  if (CbParameters->isChecked()) {
+    md.par = par;
+    s_.ParamsChanged = false;
+  }
   if (CbStates->isChecked()) md.stat = stat;
 }
 

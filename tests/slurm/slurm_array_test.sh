@@ -37,7 +37,13 @@ if [ "$status" != 0 ]; then
 fi
 export SLURM_CONF="$cluster/slurm.conf"
 
-out=$("$prog" batch "$work/design.csv" "$ex/temperate_forest.par" "$ex/temperate_forest.drr" "$work/array" \
+# The job array's folder has a blank, a quote and a '%' in its name: sbatch
+# must read the script's paths whole, and the logs must land in that folder.
+array="$work/array 'q' 50%"
+"$prog" batch "$work/design.csv" "$ex/temperate_forest.par" "$ex/temperate_forest.drr" "$array" \
+  "${run_options[@]}" --slurm --tasks 4 >/dev/null
+sbatch --test-only "$array/batch.sbatch"
+out=$("$prog" batch "$work/design.csv" "$ex/temperate_forest.par" "$ex/temperate_forest.drr" "$array" \
   "${run_options[@]}" --slurm --tasks 4 --submit)
 echo "$out"
 job=$(sed -n 's/^Submitted job \([0-9]*\)\..*/\1/p' <<<"$out")
@@ -54,10 +60,16 @@ if [ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; then
   exit 1
 fi
 
-"$prog" gather "$work/array"
-if ! cmp "$work/local/summary.csv" "$work/array/summary.csv"; then
-  diff "$work/local/summary.csv" "$work/array/summary.csv" >&2 || true
-  cat "$work/array/parts/"slurm-*.log >&2 || true
+"$prog" gather "$array"
+if ! cmp "$work/local/summary.csv" "$array/summary.csv"; then
+  diff "$work/local/summary.csv" "$array/summary.csv" >&2 || true
+  cat "$array/parts/"slurm-*.log >&2 || true
+  exit 1
+fi
+logs=$(find "$array/parts" -name "slurm-${job}_*.log" | wc -l)
+if [ "$logs" != 4 ]; then
+  echo "expected the 4 tasks' logs in $array/parts, found $logs" >&2
+  ls -la "$array/parts" >&2
   exit 1
 fi
 echo "the job array's summary equals the local batch's: $(($(wc -l <"$work/local/summary.csv") - 1)) runs"

@@ -1,17 +1,17 @@
 // A small file size limit for the test's process, standing in for a full
-// disk; lifted again when the guard ends.
+// disk; lifted again when the guard ends. It leaves SIGXFSZ as it is: the code
+// under test must ignore it itself, as the programs do at their start
+// (IgnoreFileSizeSignal), or the process dies of it.
 #pragma once
 
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 
 namespace nuv::testing {
 
 struct FileSizeLimit {
   explicit FileSizeLimit(uintmax_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = static_cast<rlim_t>(bytes);
@@ -19,7 +19,6 @@ struct FileSizeLimit {
   }
   ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
   }
   rlimit old{};
   bool ok = false;

@@ -62,4 +62,12 @@ void SetTestValues(ModelData& md) {
   md.stat[3].value = 0;
 }
 
+void UseLinearResponse(TestModel& model) {
+  model.hook = [](DerivCall& c) {
+    c.proc[1].value = c.par[1].value;
+    c.proc[2].value = 10 * c.par[3].value;
+    c.proc[3].value = 1 + 1e-8 * c.par[4].value;
+  };
+}
+
 }  // namespace nuv::testing

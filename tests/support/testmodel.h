@@ -30,4 +30,10 @@ class TestModel : public Model {
 // Default parameter values of the test model: r, K, kl, kd, q10.
 void SetTestValues(ModelData& md);
 
+// Makes the model's states linear in three of its parameters, for checks
+// against closed-form least squares and posteriors: P' = r, S' = 10·kl and
+// A' = 1 + 1e-8·kd, so that P = P0 + r·(t − t0), S = S0 + 10·kl·(t − t0) and
+// A hardly moves with kd. The other parameters have no effect.
+void UseLinearResponse(TestModel& model);
+
 }  // namespace nuv::testing

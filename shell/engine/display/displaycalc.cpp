@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,11 +193,40 @@ double First(const OutputTable& t, int c) {
 }
 }  // namespace
 
+std::string TitleWithUnits(const std::string& name, const std::string& units) {
+  return units.empty() ? name : name + " (" + units + ")";
+}
+
+std::string LeftAxisTitle(const OutputTable& t, const PlotList& plot, int mode, double S) {
+  // The units of the plotted series, each once, in plotting order.
+  std::vector<std::string> seen;
+  for (int i = 0; i < plot.count(); ++i) {
+    const int c = t.Lookup(plot[i]);
+    if (c < 0 || t.units(c).empty()) continue;
+    if (std::find(seen.begin(), seen.end(), t.units(c)) == seen.end()) seen.push_back(t.units(c));
+  }
+  std::string units;
+  for (const std::string& u : seen) units += (units.empty() ? "" : ", ") + u;
+  std::string title;
+  if (mode == kRelative)
+    title = "y/y0";
+  else if (mode == kCumulative)
+    title = TitleWithUnits("y-y0", units);
+  else
+    title = units;
+  // The decimal scale, where it is one.
+  if (S != 1 && std::isfinite(S) && S > 0) {
+    const std::string scale = "x 10^" + FloatToStr(std::log10(S));
+    title = title.empty() ? scale : title + " (" + scale + ")";
+  }
+  return title.empty() ? " " : title;
+}
+
 ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::string& xName,
                          int mode, bool relativeUnscaled) {
   ChartResult r;
   const int x = t.Lookup(xName);
-  r.bottomTitle = x >= 0 ? t.name(x) : std::string();
+  r.bottomTitle = x >= 0 ? TitleWithUnits(t.name(x), t.units(x)) : std::string();
   const int n = plot.count();
   double Ymin = 0, Ymax = 0;
   try {
@@ -251,10 +281,10 @@ ChartResult ComputeChart(const OutputTable& t, const PlotList& plot, const std::
   if (manual && r.scaled) {
     PadAxisRange(r.ymin, r.ymax);
     r.leftManual = true;
-    r.leftTitle = ScaleTitle(r.S);
+    r.leftTitle = LeftAxisTitle(t, plot, mode, r.S);
   } else {
     r.leftManual = false;
-    r.leftTitle = " ";
+    r.leftTitle = n > 0 && !r.failed ? LeftAxisTitle(t, plot, mode, 1) : " ";
   }
   return r;
 }
@@ -300,7 +330,7 @@ ChartResult ComputeSpeciesChart(const OutputTable& t, const PlotList& plot,
                                 const std::string& xName, int mode) {
   ChartResult r;
   const int x = t.Lookup(xName);
-  r.bottomTitle = x >= 0 ? t.name(x) : std::string();
+  r.bottomTitle = x >= 0 ? TitleWithUnits(t.name(x), t.units(x)) : std::string();
   const int n = plot.count();
   bool any = false;
   try {
@@ -334,7 +364,7 @@ ChartResult ComputeSpeciesChart(const OutputTable& t, const PlotList& plot,
   r.leftManual = false;
   r.scaled = false;
   r.S = 1;
-  r.leftTitle = " ";
+  r.leftTitle = n > 0 && !r.failed ? LeftAxisTitle(t, plot, mode, 1) : " ";
   return r;
 }
 

@@ -140,6 +140,14 @@ void PadAxisRange(double& ymin, double& ymax);
 // "x 10^ " followed by log10(S) in its shortest general form.
 std::string ScaleTitle(double S);
 
+// An axis title: the quantity's name with its units in brackets, when it has any.
+std::string TitleWithUnits(const std::string& name, const std::string& units);
+
+// The left axis's title for the plotted series: their units (each once), "y/y0"
+// for relative change, "y-y0 (units)" for cumulative change, followed by the
+// decimal scale "(x 10^k)" where the values are shown in units of S = 10^k.
+std::string LeftAxisTitle(const OutputTable& t, const PlotList& plot, int mode, double S);
+
 // One chart update computed from the table.
 struct ChartSeries {
   bool active = false;

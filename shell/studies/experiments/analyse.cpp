@@ -25,6 +25,9 @@ Outputs ReadOutputs(const std::string& summaryFile, const Design& d) {
   o.columns.assign(header.begin() + static_cast<long>(first), header.end());
   std::map<long, long> count;
   while (in.Next(f)) {
+    if (!in.LineEnded())
+      throw Exception(in.Where() + "the row has no line end: the summary was cut short (a batch stopped while "
+                                   "writing it, or a full disk); make it whole with batch --resume or gather");
     if (f.size() != header.size())
       throw Exception(in.Where() + "expected " + std::to_string(header.size()) + " fields, found " + std::to_string(f.size()));
     if (f[statusAt] != "ok") continue;

@@ -1,5 +1,8 @@
 #include "batch.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,13 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "batchdef.h"
 #include "csv.h"
 #include "outputsinks.h"
+#include "ranges.h"
 #include "runcontroller.h"
 #include "sinks.h"
 #include "textio.h"
@@ -49,6 +55,41 @@ class StopObserver : public RunReporter {
  private:
   const std::function<bool()>& stop_;
 };
+
+// The run's kept output file, noting whether the file failed: a write the
+// system refuses (a full disk, a file-size limit) is a failure of the machine,
+// which stops the batch, not a failure of the run.
+class WatchedFileSink : public RowSink {
+ public:
+  explicit WatchedFileSink(std::unique_ptr<RowSink> file) : file_(std::move(file)) {}
+  void Header(const ModelData& md, bool append) override { Watch([&] { file_->Header(md, append); }); }
+  void Row(double time, const ModelData& md) override { Watch([&] { file_->Row(time, md); }); }
+  void Close() override { Watch([&] { file_->Close(); }); }
+  bool failed() const { return failed_; }
+
+ private:
+  template <class F>
+  void Watch(F&& f) {
+    try {
+      f();
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+  }
+  std::unique_ptr<RowSink> file_;
+  bool failed_ = false;
+};
+
+// A folder the batch needs, made when missing; Exception naming it when it
+// cannot be made or a file holds its name.
+void MakeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (fs::is_directory(folder)) return;
+  if (fs::exists(folder)) throw Exception(folder.string() + " is a file, not a folder: the batch needs that name for a folder");
+  throw Exception("Cannot make the folder " + folder.string() + ": " + ec.message());
+}
 
 // Positions of the chosen columns in an output row, and their names.
 struct Columns {
@@ -105,6 +146,17 @@ std::string RunFileName(long run, long replicate, long replicates, OutputFormat 
 }
 
 std::string Key(const std::string& run, const std::string& seed) { return run + "/" + seed; }
+
+// A failure of the machine during a run (its kept output cannot be written):
+// it stops the batch and leaves the run unrecorded.
+struct MachineFailure : Exception {
+  using Exception::Exception;
+};
+
+std::string ReadWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace
 
@@ -167,6 +219,8 @@ class SummaryWriter {
     if (exists) ReadRecorded(header, recorded, seedName);
     f_ = std::fopen(path.c_str(), "a");
     if (!f_) throw Exception("Cannot write " + path + ": " + std::strerror(errno));
+    std::error_code ec;
+    size_ = exists ? static_cast<off_t>(fs::file_size(path, ec)) : 0;
     if (!exists) Write(JoinCsv(header) + "\n");
   }
   ~SummaryWriter() {
@@ -182,18 +236,30 @@ class SummaryWriter {
       ++next_;
     }
   }
-  // At a stop: every finished row, the gaps of cancelled runs left out.
+  // At a stop: every finished row, the gaps of cancelled runs left out; after
+  // a failed write nothing more.
   void Flush() {
     for (auto& [seq, row] : pending_)
-      if (!row.empty()) Write(row);
+      if (!row.empty() && !broken_) Write(row);
     pending_.clear();
   }
 
  private:
   void Write(const std::string& line) {
     // One write per row, flushed at once: a stop keeps every finished row whole.
-    if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0)
-      throw Exception("Cannot write " + path_ + ": " + std::strerror(errno));
+    if (broken_) return;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), f_) == line.size() && std::fflush(f_) == 0) {
+      size_ += static_cast<off_t>(line.size());
+      return;
+    }
+    // Whatever part of the row reached the file goes again, so the file ends
+    // with a whole row, and nothing more is written.
+    const int err = errno ? errno : EIO;
+    broken_ = true;
+    (void)::ftruncate(fileno(f_), size_);
+    throw Exception("Cannot write " + path_ + ": " + std::strerror(err) +
+                    ". The batch stops; --resume makes the runs it did not record.");
   }
 
   void ReadRecorded(const std::vector<std::string>& header, std::set<std::string>& recorded,
@@ -217,27 +283,71 @@ class SummaryWriter {
 
   std::string path_;
   std::FILE* f_ = nullptr;
+  off_t size_ = 0;       // bytes of whole rows in the file
+  bool broken_ = false;  // a write failed
   std::map<size_t, std::string> pending_;
   size_t next_ = 0;
 };
 
 }  // namespace
 
-BatchResult RunBatch(const Design& d, const BatchSettings& s) {
+BatchResult RunBatch(const Design& d, const BatchSettings& settings) {
+  BatchSettings s = settings;  // the seed may be the recorded one
   BatchResult result;
   const std::vector<std::string> header = SummaryHeader(s, d);
   const bool seeded = s.program.variant.seededRuns;
+  MakeFolder(s.outdir);
+  if (s.task >= 0) MakeFolder(fs::path(s.outdir) / "parts");
+  if (s.keepOutputs) MakeFolder(fs::path(s.outdir) / "runs");
+  // The folder is this batch's (with the other tasks of its job array) until it ends.
+  FolderLock folderLock(s.outdir, s.task >= 0 ? FolderLock::Kind::Shared : FolderLock::Kind::Alone);
+  result.summary = SummaryPath(s.outdir, s.task, s.tasks);
+  if (s.task >= 0) folderLock.AlsoAlone(result.summary);
+  else ClearScratch(s.outdir);
+
+  // The base of every run: the model defined, the parameter file read and the
+  // run set up once; each run starts from a copy. What would fail every run
+  // (a file that is no parameter file, a design parameter the model lacks, a
+  // time no row is written at) stops the batch before its first run.
+  Session base(s.program);
+  CollectingDialogs baseDialogs;
+  base.dialogs = &baseDialogs;
+  if (s.beforeDefine) s.beforeDefine(base);
+  base.Define();
+  const Columns cols = ChooseColumns(base, s.columns);
+  if (!base.ReadParams(s.par)) throw Exception(s.par + ": " + baseDialogs.text());
+  const std::vector<int> designIndex =
+      DesignParameterIndices(d.parameters, base.md, s.designFile.empty() ? "the design" : s.designFile);
+  base.parFileName = s.par;
+  base.drvFileName = s.drr;
+  if (s.configure) s.configure(base);
+  RequireRowsAt(base, s.at);
+
+  // What defines the batch: recorded at its first start, the same at every
+  // later one (a resume, another task of its job array).
   std::error_code ec;
-  fs::create_directories(fs::path(s.outdir) / (s.task >= 0 ? "parts" : ""), ec);
-  if (s.keepOutputs) fs::create_directories(fs::path(s.outdir) / "runs", ec);
-  if (ec || !fs::is_directory(s.outdir)) throw Exception("Cannot make the folders of " + s.outdir + ": " + ec.message());
-  // The design beside the summary, for gather and for a later look.
-  WriteDesign((fs::path(s.outdir) / "design.csv").string(), d);
+  const bool summaryExists = fs::file_size(result.summary, ec) > 0 && !ec;
+  if (summaryExists && !s.resume)
+    throw Exception(result.summary + " exists: use --resume to go on with it, or choose another folder");
+  const std::string definitionFile = DefinitionPath(s.outdir);
+  const std::string designFile = (fs::path(s.outdir) / "design.csv").string();
+  const std::string designText = DesignText(d);
+  if (fs::exists(definitionFile)) {
+    if (!s.seedChosen) s.seed = RecordedSeed(s.outdir).value_or(s.seed);
+    RequireSameDefinition(ReadDefinition(definitionFile), DefineBatch(d, s, base), s.outdir);
+  } else {
+    // A folder of an earlier version has no record: its design must be this one.
+    if (fs::exists(designFile) && ReadWhole(designFile) != designText)
+      throw Exception(designFile + " holds another design than " + "this batch's: go on with that design, or choose another folder");
+    WriteFileAtomically(definitionFile, DefinitionText(DefineBatch(d, s, base)));
+  }
+  // The design beside the summary, for gather and for a later look; never
+  // replaced by another one.
+  if (!fs::exists(designFile) || ReadWhole(designFile) != designText) WriteFileAtomically(designFile, designText);
   if (s.task >= 0)
     WriteFileAtomically((fs::path(s.outdir) / "parts" / "batch.info").string(),
                         "tasks " + std::to_string(s.tasks) + "\nreplicates " + std::to_string(s.replicates) + "\n");
 
-  result.summary = SummaryPath(s.outdir, s.task, s.tasks);
   std::set<std::string> recorded;
   SummaryWriter writer(result.summary, header, s.resume, recorded, "seed");
 
@@ -251,28 +361,6 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
       else items.push_back({static_cast<size_t>(r), rep});
     }
   recorded.clear();
-
-  // The base of every run: the model defined, the parameter file read and the
-  // run set up once; each run starts from a copy. What would fail every run
-  // (a file that is no parameter file, a design parameter the model lacks)
-  // stops the batch before its first run.
-  Session base(s.program);
-  CollectingDialogs baseDialogs;
-  base.dialogs = &baseDialogs;
-  if (s.beforeDefine) s.beforeDefine(base);
-  base.Define();
-  const Columns cols = ChooseColumns(base, s.columns);
-  if (!base.ReadParams(s.par)) throw Exception(s.par + ": " + baseDialogs.text());
-  std::vector<int> designIndex;
-  for (const std::string& name : d.parameters) {
-    // The design names parameters as the ranges file did.
-    const int k = FindParameter(base.md, name);
-    if (k == 0) throw Exception("the model has no parameter '" + name + "'");
-    designIndex.push_back(k);
-  }
-  base.parFileName = s.par;
-  base.drvFileName = s.drr;
-  if (s.configure) s.configure(base);
 
   std::mutex lock;
   std::atomic<size_t> nextItem{0};
@@ -305,13 +393,20 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
               (fs::path(s.outdir) / "runs" / RunFileName(run, it.replicate + 1, s.replicates, s.outputFormat)).string();
         StopObserver observer(s.stopRequested);
         ColumnsAtTimesSink rows(session.outputForm, cols.index, s.at);
-        std::unique_ptr<RowSink> file;
-        if (s.keepOutputs) file = MakeOutputSink(s.outputFormat, session, DescribeRun(session, s.runOptions, seed));
-        const RunResult r = file ? MakeRun(session, &observer, seed, {file.get(), &rows})
-                                 : MakeRun(session, &observer, seed, {&rows});
+        std::optional<WatchedFileSink> file;
+        std::vector<RowSink*> sinks{&rows};
+        if (s.keepOutputs)
+          sinks.insert(sinks.begin(),
+                       &file.emplace(MakeOutputSink(s.outputFormat, session, DescribeRun(session, s.runOptions, seed))));
+        const RunResult r = MakeRun(session, &observer, seed, sinks);
+        if (file && file->failed())
+          throw MachineFailure("Cannot keep the output of run " + std::to_string(run) + ": " + r.message +
+                               ". The batch stops; --resume makes the runs it did not record.");
         if (r.cancelled) cancelled = true;
         else if (!r.ok) throw Exception(r.message);
         else values = Recorded(rows, s.at);
+      } catch (const MachineFailure&) {
+        throw;
       } catch (const std::exception& e) {
         status = "failed";
         message = e.what();
@@ -360,6 +455,61 @@ BatchResult RunBatch(const Design& d, const BatchSettings& s) {
   if (failure) std::rethrow_exception(failure);
   result.stopped = stopped && (result.ok + result.failed + result.skipped < result.total);
   return result;
+}
+
+// What killed batches and gathers may leave: the scratch folder of earlier
+// versions' runs, and the temporary files of whole-file writes.
+void ClearScratch(const std::string& outdir) {
+  std::error_code ec;
+  fs::remove_all(fs::path(outdir) / ".work", ec);
+  fs::remove(fs::path(outdir) / "summary.csv.gather", ec);
+  // ".design.csv.Ab12Cd" and the like: a temporary file is a dot, the name, a
+  // dot and six characters.
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(outdir, ec)) {
+    const std::string file = e.path().filename().string();
+    for (const char* name : {"design.csv", "batch.def", "summary.csv", "batch.sbatch"}) {
+      const std::string prefix = std::string(".") + name + ".";
+      if (file.size() == prefix.size() + 6 && file.rfind(prefix, 0) == 0 && e.is_regular_file()) left.push_back(e.path());
+    }
+  }
+  for (const fs::path& p : left) fs::remove(p, ec);
+}
+
+void RequireRowsAt(const Session& s, const std::vector<double>& at) {
+  const double first = s.variant.runLoop == RunLoop::Simple ? s.times.StartTime : s.times.StartTime - 1;
+  const double last = s.times.StopTime;
+  for (double t : at)
+    if (t < first - 1e-9 * std::max(1.0, std::fabs(first)) || t > last + 1e-9 * std::max(1.0, std::fabs(last)))
+      throw Exception("--at " + NumberText(t) + ": the runs write no row at that time; their rows go from " +
+                      NumberText(first) + " to " + NumberText(last));
+}
+
+FolderLock::FolderLock(const std::string& outdir, Kind kind) {
+  // The lock is on the folder itself: no file of its own to leave behind.
+  const int fd = ::open(outdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw Exception("Cannot lock " + outdir + ": " + std::strerror(errno));
+  fds_.push_back(fd);
+  if (::flock(fd, (kind == Kind::Alone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    fds_.clear();
+    throw Exception("Another batch, or a gather, is at work in " + outdir +
+                    ": wait until it ends, or choose another folder.");
+  }
+  // A file system without locks (ENOLCK) leaves the folder unguarded rather
+  // than unusable.
+}
+
+void FolderLock::AlsoAlone(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw Exception("Cannot write " + file + ": " + std::strerror(errno));
+  fds_.push_back(fd);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    throw Exception("Another batch is making " + file + " (the same task of the job array): wait until it ends.");
+}
+
+FolderLock::~FolderLock() {
+  for (int fd : fds_) ::close(fd);  // closing lets go of the locks
 }
 
 }  // namespace nuv::exp

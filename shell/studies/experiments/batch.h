@@ -18,6 +18,7 @@ namespace nuv::exp {
 struct BatchSettings {
   ProgramInfo program;
   std::string par, drr, outdir;
+  std::string designFile;  // the design's file name, for messages (may be empty)
   // Before the model is defined (the species count), and after the parameter
   // file is read (run times and settings).
   std::function<void(Session&)> beforeDefine, configure;
@@ -28,6 +29,9 @@ struct BatchSettings {
   std::string runOptions;  // the run options as given, for the files that say how they were made
   long replicates = 1;               // runs per design row, seeds base, base+1, ...
   uint64_t seed = 0;                 // the base seed
+  // False when the seed came from the clock: a resume, or a later task of a
+  // job array, then takes the seed the batch recorded.
+  bool seedChosen = true;
   int jobs = 1;
   bool resume = false;
   int task = -1, tasks = 1;          // task >= 0: only this slice, into OUTDIR/parts/
@@ -62,9 +66,41 @@ std::vector<PartFile> ListParts(const std::string& outdir);
 // against the model (Exception naming the unknown column).
 std::vector<std::string> SummaryHeader(const BatchSettings& s, const Design& d);
 
-// Runs the batch. Exception for a setting that stops the whole batch (an output
-// folder that cannot be made, a summary written with other columns, an existing
-// summary without resume); a failing run is only a row.
+// Runs the batch. Only a failure of the run itself (the model's, the
+// integrator's) is a "failed" row. Exception, before the first run, for what
+// would fail every run or mix batches: an output folder that cannot be made,
+// another batch or gather at work in it, a folder that holds runs of other
+// settings (design, parameter or driver file, run settings, columns, times,
+// replicates, seed), an existing summary without resume, a file that is no
+// parameter file, a design parameter the model lacks, a time of `at` no row is
+// written at. Exception, stopping the batch with the runs under way left
+// unrecorded (a resume makes them), when a file cannot be written: the summary,
+// or a run's kept output.
 BatchResult RunBatch(const Design& d, const BatchSettings& s);
+
+// Exception naming a time of `at` at which no run of the session `s` (set up
+// as every run is) writes a row: one outside the span of its rows.
+void RequireRowsAt(const Session& s, const std::vector<double>& at);
+
+// Clears what killed batches and gathers left in OUTDIR (scratch files, the
+// temporary files of whole-file writes); for the one holding it alone.
+void ClearScratch(const std::string& outdir);
+
+// Holds OUTDIR for a batch or gather: a local batch or gather alone
+// (exclusive), the tasks of a job array together (shared) but each slice once.
+// Exception naming the folder when another holds it.
+class FolderLock {
+ public:
+  enum class Kind { Alone, Shared };
+  FolderLock(const std::string& outdir, Kind kind);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // Holds one more file of the folder alone (a task's slice).
+  void AlsoAlone(const std::string& file);
+
+ private:
+  std::vector<int> fds_;
+};
 
 }  // namespace nuv::exp

@@ -9,6 +9,7 @@
 
 #include "numfmt.h"
 #include "stypes.h"
+#include "textio.h"
 
 namespace nuv::exp {
 
@@ -68,7 +69,9 @@ bool ParseNumber(std::string_view text, double& v) {
   return TryStrToFloat(text, v) && std::isfinite(v);
 }
 
-CsvReader::CsvReader(const std::string& fileName) : f_(std::fopen(fileName.c_str(), "r")), file_(fileName) {
+CsvReader::CsvReader(const std::string& fileName) : f_(nullptr), file_(fileName) {
+  textio::RequireRegularFile(fileName);  // a folder or pipe is named as such, never read as an empty file
+  f_ = std::fopen(fileName.c_str(), "r");
   if (!f_) throw Exception("Cannot open " + fileName + ": " + std::strerror(errno));
 }
 
@@ -85,6 +88,8 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
       text += static_cast<char>(c);
       if (text.size() > (1u << 20)) throw Exception(Where() + "the line is longer than 1 MB");
     }
+    if (c == EOF && std::ferror(f_)) throw Exception("Error reading " + file_ + ": " + std::strerror(errno ? errno : EIO));
+    ended_ = c == '\n';
     if (c == EOF && text.empty()) {
       --line_;
       return false;
@@ -99,21 +104,7 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
 std::string CsvReader::Where() const { return file_ + ", line " + std::to_string(line_) + ": "; }
 
 void WriteFileAtomically(const std::string& fileName, const std::string& text) {
-  const std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) throw Exception("Cannot write " + fileName + ": " + std::strerror(errno));
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-  const int saved = errno;
-  if (std::fclose(f) != 0 || !ok) {
-    std::remove(tmp.c_str());
-    throw Exception("Cannot write " + fileName + ": " + std::strerror(ok ? errno : saved));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, fileName, ec);
-  if (ec) {
-    std::remove(tmp.c_str());
-    throw Exception("Cannot write " + fileName + ": " + ec.message());
-  }
+  textio::WriteFileReplacing(fileName, text);
 }
 
 }  // namespace nuv::exp

@@ -20,7 +20,8 @@ std::string NumberText(double v);
 // A finite number, or false.
 bool ParseNumber(std::string_view text, double& v);
 
-// Reads a file line by line; names file and line in its errors.
+// Reads a regular file line by line; names file and line in its errors, and a
+// folder or pipe given for it as such.
 class CsvReader {
  public:
   explicit CsvReader(const std::string& fileName);  // Exception when it cannot be opened
@@ -30,6 +31,10 @@ class CsvReader {
   // The next non-empty line's fields; false at the end.
   bool Next(std::vector<std::string>& fields);
   long line() const { return line_; }
+  // Whether the line Next returned ended with its line end: the last line of a
+  // file cut short by a kill or a full disk does not, and its last field may
+  // be cut inside a number.
+  bool LineEnded() const { return ended_; }
   const std::string& file() const { return file_; }
   // "FILE, line N: " for messages.
   std::string Where() const;
@@ -38,10 +43,13 @@ class CsvReader {
   std::FILE* f_;
   std::string file_;
   long line_ = 0;
+  bool ended_ = false;
 };
 
 // Writes a whole file through a temporary beside it, renamed over the target at
-// the end, so a failure never leaves a half-written file in place of a good one.
+// the end, so a failure never leaves a half-written file in place of a good one;
+// a link stays a link, a device or named pipe is written into, never replaced
+// (textio::WriteFileReplacing).
 void WriteFileAtomically(const std::string& fileName, const std::string& text);
 
 }  // namespace nuv::exp

@@ -142,7 +142,13 @@ Design MakeDesign(Method m, const std::vector<Range>& ranges, long n, uint64_t s
     case Method::Sobol: Saltelli(d, ranges, n, seed); break;
     case Method::Morris: Morris(d, ranges, n, rnd); break;
   }
-  for (size_t i = 0; i < d.values.size(); ++i) d.runs.push_back(static_cast<long>(i) + 1);
+  for (size_t i = 0; i < d.values.size(); ++i) {
+    for (size_t j = 0; j < ranges.size(); ++j)
+      if (!std::isfinite(d.values[i][j]))
+        throw Exception("the design's value of " + ranges[j].parameter + " in run " + std::to_string(i + 1) +
+                        " is no finite number: narrow its range");
+    d.runs.push_back(static_cast<long>(i) + 1);
+  }
   return d;
 }
 

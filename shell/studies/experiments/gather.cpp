@@ -8,6 +8,7 @@
 #include <map>
 
 #include "batch.h"
+#include "batchdef.h"
 #include "csv.h"
 #include "stypes.h"
 
@@ -29,25 +30,32 @@ long Replicates(const std::string& outdir) {
 }  // namespace
 
 GatherResult Gather(const std::string& outdir) {
+  // No batch or task may write into the folder meanwhile, nor another gather.
+  if (!fs::is_directory(outdir)) throw Exception(outdir + " is no folder of a batch");
+  FolderLock folderLock(outdir, FolderLock::Kind::Alone);
+  ClearScratch(outdir);
   const std::vector<PartFile> parts = ListParts(outdir);
   if (parts.empty()) throw Exception("No slices in " + (fs::path(outdir) / "parts").string());
   GatherResult g;
   g.tasks = parts.front().tasks;
   for (const PartFile& p : parts)
     if (p.tasks != g.tasks) throw Exception(p.path + " belongs to a batch of " + std::to_string(p.tasks) + " tasks, not " + std::to_string(g.tasks));
-  const Design d = ReadDesign((fs::path(outdir) / "design.csv").string());
+  const std::string designFile = (fs::path(outdir) / "design.csv").string();
+  const Design d = ReadDesign(designFile);
   const long replicates = Replicates(outdir);
+  // The slices were made for the batch the folder records: its design and columns.
+  BatchDefinition recorded;
+  if (fs::exists(DefinitionPath(outdir))) recorded = ReadDefinition(DefinitionPath(outdir));
+  if (const std::string* design = recorded.Find("design"); design && *design != DesignEntry(d))
+    throw Exception(designFile + " is not the design of the batch " + DefinitionPath(outdir) +
+                    " records (recorded " + *design + "; the file holds " + DesignEntry(d) + ")");
+  const std::string* recordedColumns = recorded.Find("columns");
 
   g.summary = (fs::path(outdir) / "summary.csv").string();
-  const std::string tmp = g.summary + ".gather";
-  std::FILE* out = std::fopen(tmp.c_str(), "w");
-  if (!out) throw Exception("Cannot write " + g.summary + ": " + std::strerror(errno));
+  std::string text;  // written whole at the end
   std::vector<std::string> header;
-  bool writeFailed = false;
-  auto write = [&](const std::string& line) {
-    writeFailed |= std::fputs((line + "\n").c_str(), out) < 0;
-  };
-  try {
+  auto write = [&](const std::string& line) { text += line + "\n"; };
+  {
     size_t next = 0;
     for (int t = 0; t < g.tasks; ++t) {
       const auto [first, last] = Slice(static_cast<long>(d.runs.size()), t, g.tasks);
@@ -58,6 +66,9 @@ GatherResult Gather(const std::string& outdir) {
       if (next < parts.size() && parts[next].task == t) {
         CsvReader in(parts[next++].path);
         if (in.Next(f)) {
+          if (recordedColumns && ColumnsEntry(f) != *recordedColumns)
+            throw Exception(in.file() + " has other columns than the batch " + DefinitionPath(outdir) +
+                            " records: it belongs to another batch");
           if (header.empty()) {
             header = f;
             write(JoinCsv(header));
@@ -68,7 +79,9 @@ GatherResult Gather(const std::string& outdir) {
         const size_t seedAt = std::find(header.begin(), header.end(), "seed") - header.begin();
         const size_t statusAt = std::find(header.begin(), header.end(), "status") - header.begin();
         while (in.Next(f)) {
-          if (f.size() != header.size()) continue;  // a row cut short by a kill
+          // A row cut short by a kill is left out (its run counts as missing),
+          // even when the cut fell inside its last field.
+          if (f.size() != header.size() || !in.LineEnded()) continue;
           const long run = std::strtol(f[0].c_str(), nullptr, 10);
           const long long seed = seedAt < f.size() ? std::strtoll(f[seedAt].c_str(), nullptr, 10) : 0;
           if (rows.emplace(std::pair{run, seed}, JoinCsv(f)).second) {
@@ -89,18 +102,8 @@ GatherResult Gather(const std::string& outdir) {
       for (const auto& [key, line] : rows) write(line);
       g.runs += static_cast<long>(rows.size());
     }
-  } catch (...) {
-    std::fclose(out);
-    std::remove(tmp.c_str());
-    throw;
   }
-  if (std::fclose(out) != 0 || writeFailed) {
-    std::remove(tmp.c_str());
-    throw Exception("Cannot write " + g.summary);
-  }
-  fs::rename(tmp, g.summary);
-  std::error_code ec;
-  fs::remove(fs::path(outdir) / ".work", ec);  // the tasks' scratch folder, once empty
+  WriteFileAtomically(g.summary, text);
   std::sort(g.failedRuns.begin(), g.failedRuns.end());
   g.failedRuns.erase(std::unique(g.failedRuns.begin(), g.failedRuns.end()), g.failedRuns.end());
   g.failed = static_cast<long>(g.failedRuns.size());

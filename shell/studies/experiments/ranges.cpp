@@ -31,6 +31,23 @@ int FindParameter(const ModelData& md, std::string_view text) {
   return 0;
 }
 
+std::vector<int> DesignParameterIndices(const std::vector<std::string>& names, const ModelData& md,
+                                        const std::string& designFile) {
+  std::vector<int> index;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int k = FindParameter(md, names[i]);
+    if (k == 0)
+      throw Exception(designFile + ", line 1: the model " + md.ModelDef.modelname + " has no parameter '" + names[i] +
+                      "'");
+    for (size_t j = 0; j < i; ++j)
+      if (index[j] == k)
+        throw Exception(designFile + ", line 1: '" + names[j] + "' and '" + names[i] + "' are one parameter (" +
+                        md.par[k].symbol + "), named twice");
+    index.push_back(k);
+  }
+  return index;
+}
+
 double Range::At(double u) const {
   if (!log) return low + u * (high - low);
   // Both ends exactly as given, whatever the rounding of the logarithms.
@@ -57,6 +74,8 @@ std::vector<Range> ReadRanges(const std::string& fileName, const ModelData& md) 
     if (!ParseNumber(f[1], r.low)) throw Exception(in.Where() + "low '" + f[1].substr(0, 40) + "' is not a finite number");
     if (!ParseNumber(f[2], r.high)) throw Exception(in.Where() + "high '" + f[2].substr(0, 40) + "' is not a finite number");
     if (!(r.low < r.high)) throw Exception(in.Where() + "low must be less than high");
+    if (!std::isfinite(r.high - r.low))
+      throw Exception(in.Where() + "low and high lie too far apart (their distance is no finite number)");
     const std::string scale = f.size() == 4 ? Folded(f[3]) : "linear";
     if (scale == "log") r.log = true;
     else if (scale != "linear" && !scale.empty())

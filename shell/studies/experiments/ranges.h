@@ -15,6 +15,13 @@ namespace nuv::exp {
 // around names and the case of letters not counted); 0 when there is none.
 int FindParameter(const ModelData& md, std::string_view text);
 
+// The parameter table index of each parameter a design names (by symbol or
+// name, as its ranges file did). Exception naming `designFile` for a parameter
+// the model lacks, and for one parameter named twice (say, once by its symbol
+// and once by its name), whose second value would silently win.
+std::vector<int> DesignParameterIndices(const std::vector<std::string>& names, const ModelData& md,
+                                        const std::string& designFile);
+
 struct Range {
   std::string parameter;  // as written in the ranges file
   int index = 0;          // in the parameter table

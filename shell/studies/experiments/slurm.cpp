@@ -52,13 +52,52 @@ std::string ShellQuoted(const std::string& word) {
   return q + "'";
 }
 
+namespace {
+
+// Refuses a word the script cannot hold safely: a line end would end the
+// #SBATCH line or the command, and no other control character belongs in a
+// file name or an option.
+void RequirePrintable(const std::string& word, const char* what) {
+  for (const char c : word)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw Exception(std::string(what) + " '" + word.substr(0, 80) +
+                      "' holds a line end or another control character; the batch script cannot hold it");
+}
+
+}  // namespace
+
+std::string SbatchWord(const std::string& word) {
+  std::string q = "\"";
+  for (char c : word) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string SlurmFilePattern(const std::string& fileName) {
+  if (fileName.find('\\') != std::string::npos)
+    throw Exception("'" + fileName.substr(0, 80) +
+                    "' holds a backslash, which turns off Slurm's file name patterns: choose a folder without one");
+  std::string p;
+  for (char c : fileName) {
+    if (c == '%') p += '%';
+    p += c;
+  }
+  return p;
+}
+
 std::string SbatchScript(const JobArray& a) {
+  RequirePrintable(a.jobName, "The job name");
+  RequirePrintable(a.logPattern, "The log file name");
+  for (const std::string& o : a.sbatchOptions) RequirePrintable(o, "The sbatch option");
+  for (const std::string& w : a.command) RequirePrintable(w, "The argument");
   std::string s = "#!/bin/sh\n";
-  s += "#SBATCH --job-name=" + a.jobName + "\n";
+  s += "#SBATCH --job-name=" + SbatchWord(a.jobName) + "\n";
   s += "#SBATCH --array=0-" + std::to_string(a.tasks - 1) + "\n";
   s += "#SBATCH --ntasks=1\n";
-  s += "#SBATCH --output=" + a.logPattern + "\n";
-  for (const std::string& o : a.sbatchOptions) s += "#SBATCH " + o + "\n";
+  s += "#SBATCH --output=" + SbatchWord(a.logPattern) + "\n";
+  for (const std::string& o : a.sbatchOptions) s += "#SBATCH " + SbatchWord(o) + "\n";
   s += "\n# Each task of the array runs one slice of the batch.\nexec";
   for (const std::string& w : a.command) s += " " + ShellQuoted(w);
   s += " --task \"$SLURM_ARRAY_TASK_ID\" --tasks " + std::to_string(a.tasks) + "\n";

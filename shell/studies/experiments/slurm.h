@@ -17,15 +17,26 @@ std::vector<std::string> SplitOptions(const std::string& text);
 // A word quoted for a POSIX shell: 'it'\''s'.
 std::string ShellQuoted(const std::string& word);
 
+// A word of an #SBATCH line as sbatch reads it: in double quotes, with a
+// backslash before every double quote and backslash, so that blanks, quotes
+// and '#' stay part of the word.
+std::string SbatchWord(const std::string& word);
+
+// A file name as a Slurm file name pattern that means just that file: every
+// '%' doubled. Exception for a backslash, which would turn the patterns off.
+std::string SlurmFilePattern(const std::string& fileName);
+
 struct JobArray {
   std::string jobName;
   int tasks = 1;
   std::vector<std::string> sbatchOptions;  // each one "#SBATCH" line
-  std::string logPattern;                  // --output of every task
+  std::string logPattern;                  // --output of every task, a Slurm pattern
   // The command of every task, before "--task $SLURM_ARRAY_TASK_ID --tasks N".
   std::vector<std::string> command;
 };
 
+// The script. Exception when a name, option or argument holds a line end or
+// another control character.
 std::string SbatchScript(const JobArray& a);
 
 // Runs `sbatch --parsable SCRIPT` without a shell; returns the job id.

@@ -5,9 +5,9 @@
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <limits>
-#include <nlopt.hpp>
 
 #include "numfmt.h"
+#include "search.h"
 
 namespace nuv::fit {
 
@@ -19,15 +19,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kCollinear = 20;
 // Estimates correlated beyond this are not determined one apart from the other.
 constexpr double kCorrelated = 0.99;
-
-double CostOf(const Observations& obs, const std::vector<double>& sim) {
-  double c = 0;
-  for (size_t i = 0; i < sim.size(); ++i) {
-    const double r = WeightedResidual(obs, i, sim[i]);
-    c += r * r;
-  }
-  return c;
-}
 
 std::string TimesList(const Observations& obs, const std::vector<double>& times) {
   std::string list;
@@ -45,149 +36,95 @@ std::string TimesList(const Observations& obs, const std::vector<double>& times)
   return list;
 }
 
-// The search: runs the model for NLopt on parameters scaled to [0, 1] within
-// their bounds, counts runs and failures, keeps the best run, and turns a
-// failed run into a penalty above every cost seen.
-class Search {
- public:
-  Search(ModelRunner& runner, const std::vector<FreeParameter>& free, const Observations& obs,
-         const FitSettings& settings)
-      : runner_(runner), free_(free), obs_(obs), settings_(settings) {}
-
-  std::vector<double> Unscale(const std::vector<double>& u) const {
-    std::vector<double> x(u.size());
-    for (size_t j = 0; j < u.size(); ++j)
-      x[j] = std::clamp(free_[j].low + u[j] * (free_[j].high - free_[j].low), free_[j].low, free_[j].high);
-    return x;
+// Norm of the weighted difference of two runs' values at the observations.
+double WeightedDistance(const Observations& obs, const std::vector<double>& a, const std::vector<double>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double d = WeightedResidual(obs, i, a[i]) - WeightedResidual(obs, i, b[i]);
+    sum += d * d;
   }
-  std::vector<double> Scale(const std::vector<double>& x) const {
-    std::vector<double> u(x.size());
-    for (size_t j = 0; j < x.size(); ++j) u[j] = (x[j] - free_[j].low) / (free_[j].high - free_[j].low);
-    return u;
+  return std::sqrt(sum);
+}
+
+double WeightedObservationsNorm(const Observations& obs) {
+  double sum = 0;
+  for (size_t i = 0; i < obs.points.size(); ++i) {
+    const double w = obs.series[static_cast<size_t>(obs.points[i].series)].weight;
+    sum += w * obs.points[i].value * obs.points[i].value;
   }
-
-  // One run at parameter values x; the cost, or NaN when the run failed.
-  double Evaluate(const std::vector<double>& x, std::vector<double>* simulated = nullptr) {
-    RunValues v = runner_.Run(x);
-    ++runs_;
-    if (!v.unreached.empty())
-      throw FitError("The run does not reach these observation times: " + TimesList(obs_, v.unreached));
-    double cost = kNaN;
-    if (v.ok) {
-      cost = CostOf(obs_, v.simulated);
-      worst_ = std::max(worst_, cost);
-      if (!(cost >= best_)) {
-        best_ = cost;
-        bestX_ = x;
-        bestSim_ = v.simulated;
-      }
-      if (simulated) *simulated = std::move(v.simulated);
-    } else {
-      ++failed_;
-      if (firstFailure_.empty()) firstFailure_ = v.message;
-    }
-    if (settings_.progress) settings_.progress({runs_, failed_, best_});
-    return cost;
-  }
-
-  static double Objective(const std::vector<double>& u, std::vector<double>&, void* data) {
-    auto* self = static_cast<Search*>(data);
-    if (self->settings_.cancel && self->settings_.cancel->load()) {
-      self->cancelled_ = true;
-      throw nlopt::forced_stop();
-    }
-    try {
-      const double c = self->Evaluate(self->Unscale(u));
-      return std::isnan(c) ? self->Penalty() : c;
-    } catch (const FitError&) {
-      self->error_ = std::current_exception();
-      throw nlopt::forced_stop();
-    }
-  }
-
-  // A failed run costs more than any run seen, so the search turns away from it
-  // without a jump that would wreck its model of the cost.
-  double Penalty() const { return std::isnan(worst_) || worst_ <= 0 ? 1e30 : 10 * worst_ + 1; }
-
-  // Runs one NLopt algorithm from u with at most maxEval runs; returns the reason it stopped.
-  std::string Optimise(nlopt::algorithm algorithm, std::vector<double>& u, int maxEval) {
-    if (maxEval <= 0) return "the largest number of runs was reached";
-    const unsigned n = static_cast<unsigned>(u.size());
-    nlopt::opt opt(algorithm, n);
-    opt.set_lower_bounds(std::vector<double>(n, 0.0));
-    opt.set_upper_bounds(std::vector<double>(n, 1.0));
-    opt.set_min_objective(&Search::Objective, this);
-    opt.set_maxeval(maxEval);
-    opt.set_xtol_abs(1e-10);
-    opt.set_ftol_abs(0);
-    opt.set_ftol_rel(1e-15);
-    if (algorithm != nlopt::GN_CRS2_LM) opt.set_initial_step(std::vector<double>(n, 0.1));
-    double f = 0;
-    try {
-      switch (opt.optimize(u, f)) {
-        case nlopt::MAXEVAL_REACHED: return "the largest number of runs was reached";
-        case nlopt::XTOL_REACHED: return "the parameters settled";
-        case nlopt::FTOL_REACHED: return "the cost settled";
-        default: return "converged";
-      }
-    } catch (const nlopt::forced_stop&) {
-      if (error_) std::rethrow_exception(error_);
-      return cancelled_ ? "cancelled" : "stopped";
-    } catch (const nlopt::roundoff_limited&) {
-      return "the cost cannot be lowered further within rounding";
-    } catch (const std::exception& e) {
-      return std::string("the search stopped: ") + e.what();
-    }
-  }
-
-  int runs_ = 0, failed_ = 0;
-  double best_ = kNaN, worst_ = kNaN;
-  std::vector<double> bestX_, bestSim_;
-  std::string firstFailure_;
-  bool cancelled_ = false;
-
- private:
-  ModelRunner& runner_;
-  const std::vector<FreeParameter>& free_;
-  const Observations& obs_;
-  const FitSettings& settings_;
-  std::exception_ptr error_;
-};
+  return std::sqrt(sum);
+}
 
 // Standard errors, intervals, correlation and collinearity from the Jacobian of
-// the weighted residuals at the estimate.
+// the weighted residuals at the estimate; scaled sensitivities from runs at
+// each parameter's bounds.
 void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Observations& obs,
                  const std::vector<FreeParameter>& free, FitResult& res) {
   const size_t p = free.size();
   const size_t n = obs.points.size();
   std::vector<double> x(p);
   for (size_t j = 0; j < p; ++j) x[j] = res.estimates[j].value;
+  // Per parameter: the Jacobian's two runs, then the runs at its low and high bound.
   std::vector<std::vector<double>> tasks;
   std::vector<double> step(p);
   for (size_t j = 0; j < p; ++j) {
     const double d = 1e-3 * (x[j] != 0 ? std::fabs(x[j]) : free[j].high - free[j].low);
-    std::vector<double> lo = x, hi = x;
+    std::vector<double> lo = x, hi = x, atLow = x, atHigh = x;
     lo[j] = std::max(free[j].low, x[j] - d);
     hi[j] = std::min(free[j].high, x[j] + d);
+    atLow[j] = free[j].low;
+    atHigh[j] = free[j].high;
     step[j] = hi[j] - lo[j];
-    tasks.push_back(lo);
-    tasks.push_back(hi);
+    tasks.insert(tasks.end(), {lo, hi, atLow, atHigh});
   }
   const std::vector<RunValues> out = RunAll(runners, tasks);
   res.runs += static_cast<int>(tasks.size());
-  for (const RunValues& v : out)
-    if (!v.ok) {
-      ++res.failedRuns;
-      res.warnings.push_back("A run for the standard errors failed (" + v.message +
-                             "): no standard errors, intervals or correlations");
-      return;
-    }
+  for (size_t j = 0; j < p; ++j)
+    for (size_t k = 0; k < 2; ++k)
+      if (const RunValues& v = out[4 * j + k]; !v.ok) {
+        ++res.failedRuns;
+        res.warnings.push_back("A run for the standard errors failed (" + v.message +
+                               "): no standard errors, intervals or correlations");
+        return;
+      }
   Eigen::MatrixXd J(n, p);
   for (size_t j = 0; j < p; ++j)
     for (size_t i = 0; i < n; ++i)
       J(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) =
-          (WeightedResidual(obs, i, out[2 * j + 1].simulated[i]) - WeightedResidual(obs, i, out[2 * j].simulated[i])) /
+          (WeightedResidual(obs, i, out[4 * j + 1].simulated[i]) - WeightedResidual(obs, i, out[4 * j].simulated[i])) /
           step[j];
+
+  // Scaled sensitivity: the move of the weighted observations across the
+  // range, from the runs at the bounds (the linear estimate where one failed).
+  res.sigma = n > p ? std::sqrt(res.cost / static_cast<double>(n - p)) : kNaN;
+  const double size = WeightedObservationsNorm(obs);
+  for (size_t j = 0; j < p; ++j) {
+    Estimate& e = res.estimates[j];
+    const RunValues &low = out[4 * j + 2], &high = out[4 * j + 3];
+    double move = 0;
+    if (low.ok && high.ok) {
+      move = std::max({WeightedDistance(obs, low.simulated, res.fittedSimulated),
+                       WeightedDistance(obs, high.simulated, res.fittedSimulated),
+                       WeightedDistance(obs, low.simulated, high.simulated)});
+    } else {
+      move = J.col(static_cast<Eigen::Index>(j)).norm() * (free[j].high - free[j].low);
+      res.failedRuns += !low.ok + !high.ok;
+    }
+    e.sensitivity = res.sigma > 0 ? move / res.sigma
+                    : std::isnan(res.sigma) ? kNaN
+                    : move > 0 ? std::numeric_limits<double>::infinity() : 0;
+    e.relativeChange = size > 0 ? move / size : kNaN;
+    e.identifiable = !(e.sensitivity < kLeastSensitivity) && !(e.relativeChange < kLeastRelativeChange);
+    if (!e.identifiable) {
+      e.interval = IntervalKind::NotIdentifiable;
+      res.warnings.push_back(
+          free[j].symbol + " is not identifiable from these observations: across its range " + FloatToStr(free[j].low) +
+          " to " + FloatToStr(free[j].high) + " it moves the weighted observations by " +
+          (e.sensitivity < kLeastSensitivity ? FloatToStr(e.sensitivity, 3) + " residual standard deviations"
+                                             : FloatToStr(e.relativeChange, 3) + " of their size") +
+          "; it gets no interval, and the others' standard errors hold it at its estimate");
+    }
+  }
 
   // Collinearity index of the free set: columns scaled to unit length.
   std::vector<std::pair<size_t, size_t>> told;  // pairs already warned of
@@ -197,7 +134,10 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
     const double norm = S.col(static_cast<Eigen::Index>(j)).norm();
     if (norm == 0) {
       flat = true;
-      res.warnings.push_back(free[j].symbol + " does not change the model at the observations: it cannot be estimated");
+      if (res.estimates[j].identifiable)
+        res.warnings.push_back(free[j].symbol + " does not change the model at the observations: it cannot be estimated");
+      res.estimates[j].identifiable = false;
+      res.estimates[j].interval = IntervalKind::NotIdentifiable;
     } else {
       S.col(static_cast<Eigen::Index>(j)) /= norm;
     }
@@ -226,30 +166,60 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
     res.warnings.push_back("No more observations than free parameters: no standard errors");
     return;
   }
-  const Eigen::MatrixXd JtJ = J.transpose() * J;
+  // The covariance of the identifiable parameters, the others held at their estimates.
+  std::vector<size_t> kept;
+  for (size_t j = 0; j < p; ++j)
+    if (res.estimates[j].identifiable) kept.push_back(j);
+  if (kept.empty()) return;
+  const auto q = static_cast<Eigen::Index>(kept.size());
+  Eigen::MatrixXd Jk(n, q);
+  for (Eigen::Index k = 0; k < q; ++k) Jk.col(k) = J.col(static_cast<Eigen::Index>(kept[static_cast<size_t>(k)]));
+  const Eigen::MatrixXd JtJ = Jk.transpose() * Jk;
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(JtJ);
   const double lmax = es.eigenvalues().maxCoeff();
-  if (flat || !(es.eigenvalues()(0) > 1e-14 * lmax)) {
+  if (!(es.eigenvalues()(0) > 1e-14 * lmax)) {
     res.warnings.push_back("The observations do not determine every free parameter: no standard errors");
     return;
   }
   const double s2 = res.cost / static_cast<double>(n - p);
   Eigen::MatrixXd cov = s2 * JtJ.inverse();
   cov = (cov + cov.transpose()).eval() / 2;  // exactly symmetric, whatever the rounding of the inverse
-  const double t = boost::math::quantile(
-      boost::math::complement(boost::math::students_t(static_cast<double>(n - p)), 0.025));
-  res.correlation.assign(p, std::vector<double>(p, 0));
-  for (size_t j = 0; j < p; ++j) {
+  const boost::math::students_t dist(static_cast<double>(n - p));
+  const double t = boost::math::quantile(boost::math::complement(dist, 0.025));
+  const double tOne = boost::math::quantile(boost::math::complement(dist, 0.05));
+  res.correlation.assign(p, std::vector<double>(p, kNaN));
+  for (Eigen::Index a = 0; a < q; ++a) {
+    const size_t j = kept[static_cast<size_t>(a)];
     Estimate& e = res.estimates[j];
-    const auto jj = static_cast<Eigen::Index>(j);
-    e.se = std::sqrt(cov(jj, jj));
-    e.low95 = e.value - t * e.se;
-    e.high95 = e.value + t * e.se;
-    for (size_t k = 0; k < p; ++k) {
-      const auto kk = static_cast<Eigen::Index>(k);
-      const double d = std::sqrt(cov(jj, jj) * cov(kk, kk));
-      res.correlation[j][k] = d > 0 ? cov(jj, kk) / d : (j == k ? 1 : 0);
+    e.se = std::sqrt(cov(a, a));
+    const double low = free[j].low, high = free[j].high;
+    if (e.boundHit == "low") {
+      // On a bound the estimate is no longer normal about the truth: the
+      // interval runs from the bound one-sidedly into the range.
+      e.low95 = low;
+      e.high95 = std::min(high, low + tOne * e.se);
+      e.interval = IntervalKind::OneSided;
+    } else if (e.boundHit == "high") {
+      e.low95 = std::max(low, high - tOne * e.se);
+      e.high95 = high;
+      e.interval = IntervalKind::OneSided;
+    } else {
+      e.low95 = e.value - t * e.se;
+      e.high95 = e.value + t * e.se;
+      e.interval = IntervalKind::Wald;
+      if (e.low95 < low || e.high95 > high) {
+        e.low95 = std::max(e.low95, low);
+        e.high95 = std::min(e.high95, high);
+        e.interval = IntervalKind::WaldClipped;
+      }
     }
+    for (Eigen::Index b = 0; b < q; ++b) {
+      const double d = std::sqrt(cov(a, a) * cov(b, b));
+      res.correlation[j][kept[static_cast<size_t>(b)]] = d > 0 ? cov(a, b) / d : (a == b ? 1 : 0);
+    }
+  }
+  if (kept.size() < p) {
+    // Rows and columns of the parameters left out stay empty (NaN).
   }
   for (size_t a = 0; a < p; ++a)
     for (size_t b = a + 1; b < p; ++b)
@@ -261,6 +231,130 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
 }
 
 }  // namespace
+
+double CostOf(const Observations& obs, const std::vector<double>& sim) {
+  double c = 0;
+  for (size_t i = 0; i < sim.size(); ++i) {
+    const double r = WeightedResidual(obs, i, sim[i]);
+    c += r * r;
+  }
+  return c;
+}
+
+Search::Search(ModelRunner& runner, const std::vector<FreeParameter>& free, const Observations& obs,
+               const FitSettings& settings, bool reportProgress)
+    : best_(kNaN), worst_(kNaN), runner_(runner), free_(free), obs_(obs), settings_(settings),
+      reportProgress_(reportProgress) {
+  for (size_t j = 0; j < free.size(); ++j) active_.push_back(j);
+  for (const FreeParameter& f : free) base_.push_back(f.start);
+}
+
+void Search::Hold(std::vector<size_t> active, std::vector<double> base) {
+  active_ = std::move(active);
+  base_ = std::move(base);
+}
+
+std::vector<double> Search::Unscale(const std::vector<double>& u) const {
+  std::vector<double> x = base_;
+  for (size_t k = 0; k < active_.size(); ++k) {
+    const FreeParameter& f = free_[active_[k]];
+    x[active_[k]] = std::clamp(f.low + u[k] * (f.high - f.low), f.low, f.high);
+  }
+  return x;
+}
+
+std::vector<double> Search::Scale(const std::vector<double>& x) const {
+  std::vector<double> u(active_.size());
+  for (size_t k = 0; k < active_.size(); ++k) {
+    const FreeParameter& f = free_[active_[k]];
+    u[k] = (x[active_[k]] - f.low) / (f.high - f.low);
+  }
+  return u;
+}
+
+double Search::Evaluate(const std::vector<double>& x, std::vector<double>* simulated) {
+  RunValues v = runner_.Run(x);
+  ++runs_;
+  if (!v.unreached.empty())
+    throw FitError("The run does not reach these observation times: " + TimesList(obs_, v.unreached));
+  double cost = kNaN;
+  if (v.ok) {
+    cost = CostOf(obs_, v.simulated);
+    worst_ = std::isnan(worst_) ? cost : std::max(worst_, cost);
+    if (!(cost >= best_)) {
+      best_ = cost;
+      bestX_ = x;
+      bestSim_ = v.simulated;
+    }
+    if (simulated) *simulated = std::move(v.simulated);
+  } else {
+    ++failed_;
+    if (firstFailure_.empty()) firstFailure_ = v.message;
+  }
+  if (reportProgress_ && settings_.progress) settings_.progress({runs_, failed_, best_});
+  return cost;
+}
+
+double Search::Objective(const std::vector<double>& u, std::vector<double>&, void* data) {
+  auto* self = static_cast<Search*>(data);
+  if (self->settings_.Stopping()) {
+    self->cancelled_ = true;
+    throw nlopt::forced_stop();
+  }
+  try {
+    const double c = self->Evaluate(self->Unscale(u));
+    return std::isnan(c) ? self->Penalty() : c;
+  } catch (const FitError&) {
+    self->error_ = std::current_exception();
+    throw nlopt::forced_stop();
+  }
+}
+
+// A failed run costs more than any run seen, so the search turns away from it
+// without a jump that would wreck its model of the cost.
+double Search::Penalty() const { return std::isnan(worst_) || worst_ <= 0 ? 1e30 : 10 * worst_ + 1; }
+
+nlopt::algorithm Search::Local(Method m, size_t dimensions) {
+  nlopt::algorithm a = nlopt::LN_BOBYQA;
+  if (m == Method::NelderMead) a = nlopt::LN_NELDERMEAD;
+  if (m == Method::Sbplx) a = nlopt::LN_SBPLX;
+  return a == nlopt::LN_BOBYQA && dimensions < 2 ? nlopt::LN_SBPLX : a;
+}
+
+std::string Search::Optimise(nlopt::algorithm algorithm, std::vector<double>& u, int maxEval, bool& converged,
+                             double xtol, double ftolRel) {
+  converged = false;
+  if (maxEval <= 0) return "the largest number of runs was reached";
+  const unsigned n = static_cast<unsigned>(u.size());
+  nlopt::opt opt(algorithm, n);
+  opt.set_lower_bounds(std::vector<double>(n, 0.0));
+  opt.set_upper_bounds(std::vector<double>(n, 1.0));
+  opt.set_min_objective(&Search::Objective, this);
+  opt.set_maxeval(maxEval);
+  opt.set_xtol_abs(xtol);
+  opt.set_ftol_abs(0);
+  opt.set_ftol_rel(ftolRel);
+  if (algorithm != nlopt::GN_CRS2_LM) opt.set_initial_step(std::vector<double>(n, 0.1));
+  double f = 0;
+  try {
+    const nlopt::result r = opt.optimize(u, f);
+    converged = r != nlopt::MAXEVAL_REACHED && r != nlopt::MAXTIME_REACHED;
+    switch (r) {
+      case nlopt::MAXEVAL_REACHED: return "the largest number of runs was reached";
+      case nlopt::XTOL_REACHED: return "the parameters settled";
+      case nlopt::FTOL_REACHED: return "the cost settled";
+      default: return "converged";
+    }
+  } catch (const nlopt::forced_stop&) {
+    if (error_) std::rethrow_exception(error_);
+    return cancelled_ ? "stopped" : "stopped by the search";
+  } catch (const nlopt::roundoff_limited&) {
+    converged = true;
+    return "the cost cannot be lowered further within rounding";
+  } catch (const std::exception& e) {
+    return std::string("the search stopped: ") + e.what();
+  }
+}
 
 std::optional<Method> MethodByName(const std::string& name) {
   for (Method m : {Method::Bobyqa, Method::NelderMead, Method::Sbplx, Method::Global})
@@ -278,9 +372,28 @@ std::string MethodName(Method m) {
   return "";
 }
 
+std::string IntervalNote(IntervalKind k) {
+  switch (k) {
+    case IntervalKind::None: return "";
+    case IntervalKind::Wald: return "";
+    case IntervalKind::WaldClipped: return "cut at a bound";
+    case IntervalKind::OneSided: return "one-sided at the bound (not a Wald interval)";
+    case IntervalKind::NotIdentifiable: return "not identifiable";
+    case IntervalKind::Profile: return "profile";
+    case IntervalKind::ProfileAtBound: return "profile, from the bound";
+    case IntervalKind::ProfileOneSide: return "profile bounded on one side only";
+    case IntervalKind::ProfileFlat: return "profile flat: not identifiable";
+  }
+  return "";
+}
+
 double WeightedResidual(const Observations& obs, size_t i, double simulated) {
   const ObservedPoint& p = obs.points[i];
   return std::sqrt(obs.series[static_cast<size_t>(p.series)].weight) * (simulated - p.value);
+}
+
+int Workers(int jobs, size_t tasks) {
+  return static_cast<int>(std::clamp<size_t>(tasks, 1, static_cast<size_t>(std::clamp(jobs, 1, kMaxJobs))));
 }
 
 FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
@@ -296,30 +409,23 @@ FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free
 
   std::vector<double> u = search.Scale(x0);
   const int left = settings.maxRuns - 1;
-  nlopt::algorithm local = nlopt::LN_BOBYQA;
+  const nlopt::algorithm local = Search::Local(settings.method, free.size());
   res.methodUsed = MethodName(settings.method);
-  switch (settings.method) {
-    case Method::Bobyqa: local = nlopt::LN_BOBYQA; break;
-    case Method::NelderMead: local = nlopt::LN_NELDERMEAD; break;
-    case Method::Sbplx: local = nlopt::LN_SBPLX; break;
-    case Method::Global: local = nlopt::LN_BOBYQA; break;
-  }
   // BOBYQA needs two dimensions at least; one parameter goes to Sbplx.
-  if (local == nlopt::LN_BOBYQA && free.size() < 2) {
-    local = nlopt::LN_SBPLX;
-    res.methodUsed += " (sbplx for one parameter)";
-  }
+  if (settings.method != Method::Sbplx && local == nlopt::LN_SBPLX) res.methodUsed += " (sbplx for one parameter)";
+  bool converged = false;
   if (settings.method == Method::Global) {
     // A population search over the whole box, then a local refinement from its best.
     nlopt::srand(settings.seed);
     const int global = left * 2 / 3;
-    res.stopReason = search.Optimise(nlopt::GN_CRS2_LM, u, global);
+    res.stopReason = search.Optimise(nlopt::GN_CRS2_LM, u, global, converged);
     if (!search.bestX_.empty()) u = search.Scale(search.bestX_);
-    if (!search.cancelled_) res.stopReason = search.Optimise(local, u, settings.maxRuns - search.runs_);
+    if (!search.cancelled_) res.stopReason = search.Optimise(local, u, settings.maxRuns - search.runs_, converged);
   } else {
-    res.stopReason = search.Optimise(local, u, left);
+    res.stopReason = search.Optimise(local, u, left, converged);
   }
   res.cancelled = search.cancelled_;
+  res.converged = converged && !res.cancelled;
   res.searchRuns = res.runs = search.runs_;
   res.failedRuns = search.failed_;
   res.firstFailure = search.firstFailure_;
@@ -327,12 +433,15 @@ FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free
     throw FitError("Every run of the fit failed (" + std::to_string(search.runs_) + " runs). The first failure: " +
                    search.firstFailure_);
   res.cost = search.best_;
+  res.sigma = obs.points.size() > free.size()
+                  ? std::sqrt(res.cost / static_cast<double>(obs.points.size() - free.size()))
+                  : kNaN;
   res.fittedSimulated = search.bestSim_;
   for (size_t j = 0; j < free.size(); ++j) {
     Estimate e;
     e.par = free[j];
     e.value = search.bestX_[j];
-    e.se = e.low95 = e.high95 = kNaN;
+    e.se = e.low95 = e.high95 = e.sensitivity = e.relativeChange = kNaN;
     const double tol = 1e-6 * (free[j].high - free[j].low);
     if (e.value <= free[j].low + tol) e.boundHit = "low";
     if (e.value >= free[j].high - tol) e.boundHit = "high";
@@ -344,9 +453,14 @@ FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free
   if (res.failedRuns > 0)
     res.warnings.push_back(std::to_string(res.failedRuns) + " of the search's runs failed and counted as a penalty");
   if (res.cancelled) return res;
+  if (!res.converged) {
+    res.warnings.push_back("The search did not converge (" + res.stopReason +
+                           "): the estimates are the best point found, without standard errors or intervals");
+    return res;
+  }
 
-  for (int k = 1; k < std::max(1, settings.jobs); ++k)
-    runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  const int workers = Workers(settings.jobs, 4 * free.size());
+  for (int k = 1; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
   Uncertainty(runners, obs, free, res);
   return res;
 }

@@ -1,5 +1,7 @@
 #include "freeparams.h"
 
+#include <cmath>
+
 #include "experiments/ranges.h"
 #include "numfmt.h"
 #include "textio.h"
@@ -24,7 +26,11 @@ FreeSpec ParseFreeSpec(const std::string& text) {
   if (f.name.empty()) throw FitError("Free parameter '" + text + "' has no name");
   if (!TryStrToFloat(low, f.low)) throw FitError("Free parameter '" + text + "': lower bound '" + low + "' is not a number");
   if (!TryStrToFloat(high, f.high)) throw FitError("Free parameter '" + text + "': upper bound '" + high + "' is not a number");
+  if (!std::isfinite(f.low) || !std::isfinite(f.high))
+    throw FitError("Free parameter '" + text + "': the bounds must be finite numbers");
   if (!(f.low < f.high)) throw FitError("Free parameter '" + text + "': the lower bound must be below the upper bound");
+  if (!std::isfinite(f.high - f.low))
+    throw FitError("Free parameter '" + text + "': the bounds lie too far apart (their distance is no finite number)");
   return f;
 }
 

@@ -22,7 +22,7 @@ struct FreeSpec {
 
 // Splits NAME:LOW:HIGH at its last two colons, so that names holding a colon
 // ("Wood C:N") stay whole. FitError when the text has no two colons, a bound is
-// not a number or LOW is not below HIGH.
+// not a finite number, LOW is not below HIGH or their distance is not finite.
 FreeSpec ParseFreeSpec(const std::string& text);
 
 // The parameter named by its symbol or, failing that, by its name (ignoring

@@ -43,6 +43,7 @@ void SortByTime(Observations& o) {
 }  // namespace
 
 Observations ReadObservationCsv(const std::string& fileName, const std::vector<OutputColumn>& cols) {
+  textio::RequireRegularFile(fileName);  // a folder is named as such, not read as an empty file
   std::ifstream in(fileName);
   if (!in) throw FitError("Cannot open observation file " + fileName);
   Observations obs;
@@ -81,6 +82,8 @@ Observations ReadObservationCsv(const std::string& fileName, const std::vector<O
     double t;
     if (!TryStrToFloat(cells[0], t))
       throw FitError(Where(fileName, lineNo) + ": the time '" + Trim(cells[0]) + "' is not a number");
+    if (!std::isfinite(t))
+      throw FitError(Where(fileName, lineNo) + ": the time '" + Trim(cells[0]) + "' is not a finite number");
     for (size_t c = 1; c < cells.size(); ++c) {
       if (Trim(cells[c]).empty()) continue;  // a missing value
       double v;

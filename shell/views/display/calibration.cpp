@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "display.h"
 #include "fitdialog.h"
@@ -15,10 +15,16 @@
 
 namespace nuv {
 
-void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-  QLabel::mouseReleaseEvent(e);
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+namespace {
+
+// A value with its leading digits in view: a number longer than the box
+// shows its start, not its end.
+void ShowValue(QLineEdit* e, double v) {
+  e->setText(QString::fromStdString(FloatToStr(v)));
+  e->setCursorPosition(0);
 }
+
+}  // namespace
 
 TCalibrationPanel::TCalibrationPanel(TDataForm& display) : QWidget(&display), display_(display) {
   auto* grid = new QGridLayout(this);
@@ -33,7 +39,9 @@ TCalibrationPanel::TCalibrationPanel(TDataForm& display) : QWidget(&display), di
     mePar_[i]->setObjectName(QString("mePar%1").arg(n));
     mePar_[i]->setProperty("tag", n);
     mePar_[i]->setEnabled(false);
-    mePar_[i]->setFixedWidth(130);
+    // Wide enough for a value of 17 significant digits with its sign.
+    mePar_[i]->setFixedWidth(
+        std::max(130, mePar_[i]->fontMetrics().horizontalAdvance("-0.00223131182539130") + 14));
     grid->addWidget(lblPar_[i], i, 0);
     grid->addWidget(mePar_[i], i, 1);
     connect(lblPar_[i], &TClickLabel::clicked, this, &TCalibrationPanel::LabelClicked);
@@ -94,7 +102,7 @@ bool TCalibrationPanel::Pin(int n, const std::string& s) {
       return false;
     }
   lblPar_[n - 1]->setText(QString::fromStdString(s));
-  mePar_[n - 1]->setText(QString::fromStdString(FloatToStr(md.par[k].value)));
+  ShowValue(mePar_[n - 1], md.par[k].value);
   mePar_[n - 1]->setEnabled(true);
   return true;
 }
@@ -112,6 +120,9 @@ void TCalibrationPanel::StoreSlot(int n) {
       double v = 0;
       e->setModified(false);
       if (TryStrToFloat(e->text().toStdString(), v)) {
+        // A value typed here is an edit of the parameters like one made in
+        // the editor: closing asks before it is lost.
+        if (md.par[k].value != v) display_.session().ParamsChanged = true;
         md.par[k].value = v;
       } else {
         display_.dialogs().Warning("Please choose a number");
@@ -132,7 +143,7 @@ void TCalibrationPanel::RefreshMeParCalibrate() {
     if (caption.find("Parameter") != std::string::npos) continue;
     try {
       const int k = md.FindSymbol(kParamSymbol, caption);
-      mePar_[i]->setText(QString::fromStdString(FloatToStr(md.par[k].value)));
+      ShowValue(mePar_[i], md.par[k].value);
     } catch (const std::exception& ex) {
       display_.dialogs().Error(ex.what());
     }
@@ -140,18 +151,29 @@ void TCalibrationPanel::RefreshMeParCalibrate() {
 }
 
 void TCalibrationPanel::RunClick() {
-  if (!display_.dialogs().AskYesNo("Rerun model using current run options?")) return;
+  Dialogs& d = display_.dialogs();
+  if (!d.AskYesNo("Rerun model using current run options?")) return;
+  // Rereading the parameter file would replace unsaved edits (the editor's,
+  // this panel's or a fit's taken values): the user decides.
+  bool keepEdits = false;
+  if (cbParams_->isChecked() && display_.session().ParamsChanged) {
+    const Answer a = d.Message(kRerunDiscardsEdits, MsgType::Confirmation, MsgButtons::YesNoCancel);
+    if (a == Answer::Cancel) return;
+    keepEdits = a == Answer::No;
+  }
   // The reload and the run report their own failures; anything that still
   // escapes them is shown here, and the grid shows what the file now holds.
   // The chart as it stands stays behind the new one as faint lines, so the
   // change the new values make can be seen.
   display_.KeepOverlay();
   if (display_.rerun) {
+    display_.RerunKeepsEdits = keepEdits;
     try {
       display_.rerun();
     } catch (const std::exception& e) {
-      display_.dialogs().Error(e.what());
+      d.Error(e.what());
     }
+    display_.RerunKeepsEdits = false;
   }
   if (display_.LoadOutputFileShowingErrors()) display_.UpdateChart();
   if (display_.session().variant.calibrationRaisesErrorWindow && display_.raiseErrorWindow)

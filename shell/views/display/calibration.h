@@ -3,10 +3,11 @@
 // choosing what the rerun reloads from the parameter file, and the Run button.
 #pragma once
 
-#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <string>
+
+#include "clicklabel.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,21 +15,13 @@ class QPushButton;
 
 namespace nuv {
 
+inline constexpr const char* kRerunDiscardsEdits =
+    "The parameters have unsaved changes. Rereading the parameter file for this run discards "
+    "them.\n\nYes: discard them and use the file's values.\nNo: keep them for this run.";
+
 class TDataForm;
 class TFitAction;
 class TFmParamList;
-
-// A label that reports a mouse click.
-class TClickLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 class TCalibrationPanel : public QWidget {
   Q_OBJECT

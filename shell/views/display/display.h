@@ -75,6 +75,9 @@ class TDataForm : public QDialog {
   // followed by the main window's Run action. The display reloads its grid itself
   // afterwards.
   std::function<void()> rerun;
+  // Set while `rerun` runs when the user chose to keep the unsaved parameter
+  // edits: the parameters are then not read again from the file.
+  bool RerunKeepsEdits = false;
   // The panel's "Parameters" / "States" box was clicked: set the reload dialog's
   // "Parameters" / "State Variables" box to the same state.
   std::function<void(bool)> reloadParamsClicked;
@@ -121,6 +124,9 @@ class TDataForm : public QDialog {
 
   // ---- Commands (the menu items and buttons call these). ----
   void UpdateChart();            // the chart update, then the panel's refresh
+  // The chart update after a new file was loaded, without the message about
+  // series the file lacks.
+  void RedrawChart();
   void ClearSelection();         // "Clear &Selection"
   void DefineAxis(AxisMark a);   // "&Define": chart update, then the series chooser
   void ScaleAxis(AxisMark a);    // "&Scale": the axis scale dialog
@@ -128,9 +134,13 @@ class TDataForm : public QDialog {
   void NewFile();                // "&New File"
   void CloseDisplay();           // "Close &Display" and "&Close"
   void ResetView();              // "&Full View" and a double click: back to the whole chart
-  void ExportChartClick();       // "E&xport Chart...": asks for a file and a size
+  void ExportChartClick();       // "&Export Chart...": asks for a file and a size
   void ExportSeriesClick();      // "Export Series as &CSV...": asks for a file
   void ClearOverlay();           // "Clear &Overlay": drops the previous run's lines
+  // "Always Show &Markers": every point marked on its line, not only on
+  // series of few points.
+  void SetMarkersAlways(bool on);
+  bool MarkersAlways() const { return markersAlways_; }
 
   // ---- Export (the menu items ask for the names; these write). ----
   // The chart as a picture of w x h pixels; the file's extension chooses
@@ -198,6 +208,7 @@ class TDataForm : public QDialog {
 
  private:
   void BuildWidgets();
+  void BuildChart();  // the chart inside pnChart_: title, legend column, series, navigation
   void ApplyModeLayout();
   void ApplyAxes();
   void RebuildPlotListFromSelection();
@@ -223,6 +234,8 @@ class TDataForm : public QDialog {
   // The axes as the last update or scale setting left them: the full view.
   AxisState fullX_, fullY_;
   bool applyingAxes_ = false;
+  bool markersAlways_ = false;
+  QAction* miMarkers_ = nullptr;
 
   QMenuBar* menu_ = nullptr;
   QMenu* miChart_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include "calibration.h"
 #include "display.h"
 #include "numfmt.h"
+#include "progressbar.h"
 #include "runcontroller.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -135,6 +137,13 @@ bool TDlgFit::Collect(FitRequest& req) {
     }
     req.free.push_back(f);
   }
+  // The bounds must hold each parameter's present value, where the fit starts.
+  try {
+    fit::ResolveFree(s_.md, req.free);
+  } catch (const std::exception& e) {
+    d_.Warning(e.what());
+    return false;
+  }
   if (RbCsv->isChecked()) {
     req.csvFile = EdCsv->text().trimmed().toStdString();
     if (req.csvFile.empty()) {
@@ -152,6 +161,10 @@ bool TDlgFit::Collect(FitRequest& req) {
   req.method = fit::MethodByName(CbMethod->currentData().toString().toStdString()).value_or(fit::Method::Bobyqa);
   for (const fit::FreeSpec& f : req.free) remembered_[f.name] = {f.low, f.high};
   return true;
+}
+
+void TDlgFit::accept() {
+  if (Collect(request_)) QDialog::accept();
 }
 
 void TDlgFit::BrowseClick() {
@@ -204,9 +217,9 @@ TDlgFitResult::TDlgFitResult(const fit::FitResult& r, QWidget* parent) : QDialog
 TFitAction::TFitAction(TDataForm& display, TCalibrationPanel& panel)
     : display_(display), panel_(panel), dialog_(new TDlgFit(display.session(), display.dialogs(), &display)) {
   ask = [](TDlgFit& dlg, FitRequest& req) {
-    while (dlg.exec() == QDialog::Accepted)
-      if (dlg.Collect(req)) return true;
-    return false;
+    if (dlg.exec() != QDialog::Accepted) return false;
+    req = dlg.Request();
+    return true;
   };
   offer = [this](const fit::FitResult& r) {
     TDlgFitResult dlg(r, &display_);
@@ -293,7 +306,12 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     done = true;
   });
   QProgressDialog progress("Fitting...", "Cancel", 0, req.maxRuns, &display_);
-  progress.setWindowTitle(QString::fromStdString(s.md.ModelDef.modelname + " fit progress"));
+  const QString title = QString::fromStdString(s.md.ModelDef.modelname + " fit progress");
+  progress.setWindowTitle(title);
+  // Wide enough for its whole title and the lines of figures.
+  progress.setMinimumWidth(std::max(420, progress.fontMetrics().horizontalAdvance(title) + 160));
+  QElapsedTimer clock;
+  clock.start();
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
   progress.setAutoReset(false);
@@ -302,7 +320,15 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (progress.wasCanceled()) cancel = true;
     progress.setValue(std::min(runs.load(), req.maxRuns));
-    progress.setLabelText(QString("%1 runs, best cost %2").arg(runs.load()).arg(Num(best.load())));
+    // The time left is an upper bound: a fit usually ends before its last run.
+    const int made = runs.load();
+    const qint64 left = RemainingMs(clock.elapsed(), made * 100 / std::max(1, req.maxRuns));
+    progress.setLabelText(QString("%1 runs, best cost %2\nElapsed %3, %4")
+                              .arg(made)
+                              .arg(Num(best.load()))
+                              .arg(DurationText(clock.elapsed()))
+                              .arg(left < 0 ? QString("time left: estimating")
+                                            : "at most about " + DurationText(left) + " left"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   worker.join();

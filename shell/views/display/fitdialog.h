@@ -49,6 +49,10 @@ class TDlgFit : public QDialog {
   // Remembers the bounds.
   bool Collect(FitRequest& r);
   void BrowseClick();
+  // OK closes the dialog only with a request that can be fitted; otherwise the
+  // warning says what is wrong and the dialog stays open.
+  void accept() override;
+  const FitRequest& Request() const { return request_; }
 
   QTableWidget* Bounds;
   QRadioButton *RbDriverSeries, *RbCsv;
@@ -61,6 +65,7 @@ class TDlgFit : public QDialog {
   Session& s_;
   Dialogs& d_;
   std::map<std::string, std::pair<double, double>> remembered_;
+  FitRequest request_;
 };
 
 // The table of estimates with "Take Values" and "Close".

@@ -9,29 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "driversat.h"
 #include "session.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
 namespace nuv {
-
-void ReadDriversAt(Session& s, paramarray& drive, double time) {
-  const int nd = s.md.ModelDef.numdrivers;
-  DriverFile& df = s.drivers;
-  // The reader only moves forward: start from the file's first row, so that an
-  // earlier time than the last one read is found again.
-  df.ResetReader();
-  s.OpenDriverFile(df, drive, *s.dialogs);
-  try {
-    df.GetDrivers(drive, nd, time);
-  } catch (...) {
-    df.Close();
-    df.ResetReader();
-    throw;
-  }
-  df.Close();
-  df.ResetReader();
-}
 
 Calibration CalibrationOf(Model& model) {
   if (!model.calibrationCapability()) return {};
@@ -107,7 +90,7 @@ void TFmCalculate::BtnYesClick() {
   Session& s = s_;
   bool driversRead = false;
   const DriverSetter setDrivers = [&s, &driversRead](paramarray& drive, double time) {
-    ReadDriversAt(s, drive, time);
+    ReadDriversAt(s, *s.dialogs, drive, time);
     driversRead = true;
   };
   // Once the drivers are read the parameters start to change, even when a

@@ -34,9 +34,6 @@ using Calibration =
 // The model's own calibration (its calibration capability); empty when it offers none.
 Calibration CalibrationOf(Model& model);
 
-// Reads the driver file for one time: opens it, sets the driver table, closes it.
-void ReadDriversAt(Session& s, paramarray& drive, double time);
-
 class TFmCalculate : public QDialog {
   Q_OBJECT
  public:

@@ -21,7 +21,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <QListWidget>
+#include <QMenuBar>
+#include <functional>
+#include <map>
+
+#include <QCheckBox>
+
+#include "calibration.h"
 #include "cli.h"
+#include "reloaddlg.h"
+#include "numfmt.h"
+#include "optionchecks.h"
 #include "display.h"
 #include "nuvmain.h"
 #include "note.h"
@@ -377,12 +388,178 @@ TEST_F(MainWindowTest, AStopTimeBeforeTheStartTimeIsRefused) {
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("o.out"))));
   EXPECT_FALSE(session.OutputAvailable);
   EXPECT_TRUE(w.isEnabled());
-  // A stop time equal to the start time makes a run of one time unit.
-  dialogs.clear();
-  Type(w.EdStopTime, "20", &TFmNuvMain::EdStopTimeExit);
+}
+
+TEST_F(MainWindowTest, RunsTheCommandLineRefusesAreRefusedBeforeTheyStart) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  const TRunOptions normal = session.options.current;
+  struct Case {
+    const char* stop;
+    std::function<void(TRunOptions&)> set;
+    std::string message;
+  } cases[] = {
+      {"1", [](TRunOptions&) {}, "Stop Time 1 equals Start Time 1. Please enter a later Stop Time."},
+      {"10", [](TRunOptions& o) { o.NormalRun = false, o.RepeatDrivers = true, o.RepeatDriveTime = 0; },
+       kRepeatTimeZero},
+      {"10", [](TRunOptions& o) { o.NormalRun = false, o.ResetStates = true, o.ResetStateTime = 0; },
+       kResetTimeZero},
+      {"10", [](TRunOptions& o) { o.NormalRun = false, o.RunToSS = true, o.SSTime = 0; }, kSSTimeZero},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    dialogs.clear();
+    session.options.current = normal;
+    c.set(session.options.current);
+    Type(w.EdStopTime, c.stop, &TFmNuvMain::EdStopTimeExit);
+    w.BtnRunClick();
+    ASSERT_EQ(dialogs.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(dialogs.messages[0].type, MsgType::Error);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("o.out"))));
+    EXPECT_TRUE(w.isEnabled());
+  }
+}
+
+TEST_F(MainWindowTest, APanelRerunNeverDropsUnsavedEditsWithoutAsking) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
   w.BtnRunClick();
-  EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_TRUE(session.OutputAvailable);
+  const double fromFile = session.md.par[1].value;
+  const double edited = fromFile * 2 + 1;
+  TCalibrationPanel* panel = w.FmDisplay->Panel();
+  struct Case {
+    bool paramsTicked;
+    Answer answer;  // to "discard the unsaved changes?", when asked
+    double value;
+    bool stillChanged;
+  } cases[] = {
+      {false, Answer::Yes, edited, true},   // the file's parameters are not read: the mark stays
+      {true, Answer::No, edited, true},     // kept for the run
+      {true, Answer::Yes, fromFile, false}, // discarded, as the question said
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.paramsTicked << static_cast<int>(c.answer));
+    dialogs.clear();
+    session.md.par[1].value = edited;
+    session.ParamsChanged = true;
+    if (panel->ParamsBox()->isChecked() != c.paramsTicked) panel->ParamsBox()->click();
+    dialogs.answers = {Answer::Yes, c.answer};
+    panel->RunClick();
+    EXPECT_EQ(session.md.par[1].value, c.value);
+    EXPECT_EQ(session.ParamsChanged, c.stillChanged);
+    EXPECT_EQ(dialogs.messages.size(), c.paramsTicked ? 2u : 1u);
+    // The reload dialog's box shows the panel's choice again.
+    EXPECT_EQ(w.DlgReload->CbParameters->isChecked(), c.paramsTicked);
+  }
+  EXPECT_EQ(w.DlgReload->windowTitle(), "Reload Parameter File");
+}
+
+TEST_F(MainWindowTest, AfterEveryRunTheChartShowsTheFileJustWritten) {
+  ReadyFiles();
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  w.BtnRunClick();
+  // A chart of the first state, then reruns with AutoChart, longer and shorter.
+  w.FmDisplay->TableMode = false;
+  w.FmDisplay->PrepareShow();
+  const QString state = QString::fromStdString(session.md.stat[1].name);
+  ASSERT_FALSE(w.FmDisplay->SeriesList()->findItems(state, Qt::MatchExactly).isEmpty());
+  w.FmDisplay->SeriesList()->findItems(state, Qt::MatchExactly)[0]->setSelected(true);
+  w.FmDisplay->UpdateChart();
+  w.MIAutoChart->trigger();
+  for (const char* stop : {"30", "5"}) {
+    SCOPED_TRACE(stop);
+    Type(w.EdStopTime, stop, &TFmNuvMain::EdStopTimeExit);
+    double charted = -1, tableEnd = -2;
+    WhenModal([&](QWidget* m) {
+      const OutputTable& t = w.FmDisplay->Table();
+      tableEnd = t.rows() ? t.at(0, t.rows() - 1) : -3;
+      const ChartSeries& s = w.FmDisplay->LastChart().series[0];
+      charted = s.x.empty() ? -4 : s.x.back();
+      if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Accepted);
+    });
+    w.BtnRunClick();
+    EXPECT_EQ(charted, tableEnd);
+    EXPECT_NEAR(tableEnd, std::stod(stop), 1);
+  }
+}
+
+TEST_F(MainWindowTest, RunMessagesSayWhatTheCommandLineSaysBeforeTheChartOpens) {
+  WriteFiles();
+  std::ofstream(Path("short.drr")) << "Time, Temperature, Carbon input, \n"
+                                      "day, C, g C m-2 d-1, \n"
+                                      "1, 10, 1\n"
+                                      "3, 10, 1\n";
+  w.ChooseFiles(Path("p.par"), Path("short.drr"), Path("o.out"));
+  Type(w.EdStopTime, "10", &TFmNuvMain::EdStopTimeExit);
+  w.MIAutoChart->trigger();
+  std::vector<QWidget*> order;
+  std::string shown;
+  std::function<void(QWidget*)> close = [&](QWidget* m) {
+    order.push_back(m);
+    if (m == w.FmTrouble) shown = w.FmTrouble->errorMemo->toPlainText().toStdString();
+    if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Accepted);
+    if (order.size() < 2) WhenModal(close);
+  };
+  WhenModal(close);
+  w.BtnRunClick();
+  EXPECT_EQ(order, (std::vector<QWidget*>{w.FmTrouble, w.FmDisplay}));
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCommandLine({"run", Path("p.par"), Path("short.drr"), Path("cli.out"), "--start", "1",
+                            "--stop", "10", "--quiet"},
+                           TestProgram(FullShell(), nullptr), out, err),
+            0);
+  EXPECT_EQ(shown + "\n", err.str());
+  EXPECT_NE(shown.find("ends at time 3;"), std::string::npos) << shown;
+}
+
+TEST_F(MainWindowTest, PresentTimeShowsEveryDigitOfALongRunsTime) {
+  WriteFiles();
+  std::ofstream(Path("long.drr")) << "Time, Temperature, Carbon input, \n"
+                                     "day, C, g C m-2 d-1, \n"
+                                     "1, 10, 1\n"
+                                     "300000, 10, 1\n";
+  w.ChooseFiles(Path("p.par"), Path("long.drr"), Path("o.out"));
+  Type(w.EdStopTime, "263830", &TFmNuvMain::EdStopTimeExit);
+  Type(w.EdStartTime, "263820", &TFmNuvMain::EdStartTimeExit);
+  w.BtnRunClick();
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts()[0];
+  EXPECT_EQ(w.EdPresentTime->text().toStdString(), FloatToStr(session.times.RunTime, 15));
+  EXPECT_EQ(w.EdPresentTime->text().left(4), "2638");
+}
+
+TEST_F(MainWindowTest, AccessKeysOfTheMainWindowAndTheDisplayAreEachUsedOnce) {
+  // Alt+letter: the menu bar's titles and the labels' buddies share one set;
+  // each menu's items have their own.
+  auto key = [](const QString& text) {
+    const int at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+  };
+  auto unique = [&](const std::vector<QString>& texts, const std::string& where) {
+    std::map<QChar, QString> seen;
+    for (const QString& t : texts) {
+      const QChar k = key(t);
+      if (k.isNull()) continue;
+      EXPECT_TRUE(seen.emplace(k, t).second)
+          << where << ": " << t.toStdString() << " and " << seen[k].toStdString();
+    }
+  };
+  std::vector<QString> top;
+  for (QAction* a : w.menuBar()->actions()) top.push_back(a->text());
+  for (QLabel* l : w.findChildren<QLabel*>())
+    if (l->buddy() && l->window() == &w) top.push_back(l->text());
+  unique(top, "main window");
+  std::vector<QMenu*> menus = w.findChildren<QMenu*>();
+  for (QMenu* m : w.FmDisplay->findChildren<QMenu*>()) menus.push_back(m);
+  for (QMenu* m : menus) {
+    std::vector<QString> items;
+    for (QAction* a : m->actions()) items.push_back(a->text());
+    unique(items, m->title().toStdString());
+  }
+  // Alt+P is the Options menu's.
+  QString options;
+  for (QAction* a : w.menuBar()->actions())
+    if (key(a->text()) == 'p') options = a->text();
+  EXPECT_EQ(options, "O&ptions");
 }
 
 TEST_F(MainWindowTest, ExitAsksToSaveChangedParameters) {
@@ -463,8 +640,12 @@ TEST_F(MainWindowTest, RecentFilesAreOfferedInTheFilesMenuAndKeptBetweenSessions
   };
   WriteFiles();
   // Ten output files chosen: the last eight, newest first; choosing one again
-  // moves it to the top.
-  for (int i = 1; i <= 10; ++i) w.ChooseFiles("", "", Path("o" + std::to_string(i) + ".out"));
+  // moves it to the top. A name under which nothing can stand is not kept.
+  for (int i = 1; i <= 10; ++i) {
+    std::ofstream(Path("o" + std::to_string(i) + ".out")) << "earlier output\n";
+    w.ChooseFiles("", "", Path("o" + std::to_string(i) + ".out"));
+  }
+  w.ChooseFiles("", "", Path("no such folder/o.out"));
   w.ChooseFiles(Path("p.par"), Path("d.drr"), Path("o5.out"));
   std::vector<std::string> expected = {Path("p.par"), Path("d.drr"), Path("o5.out")};
   for (int i : {10, 9, 8, 7, 6, 4, 3}) expected.push_back(Path("o" + std::to_string(i) + ".out"));

@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "cli.h"
 #include "clicommon.h"
 #include "enginefixture.h"
+#include "filesizelimit.h"
 #include "paramfile.h"
 #include "presets.h"
 
@@ -46,6 +49,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"--stop", "1"}, "the stop time must be greater than the start time"},
       {{"--stop", "x"}, "--stop: 'x' is not a number"},
+      {{"--stop", "10", "--output-step", "0"}, "--output-step must be greater than 0: it is the interval between output rows"},
+      {{"--stop", "10", "--discrete-step", "-1"}, "--discrete-step must be greater than 0"},
       {{"--stop", "10", "--output-step", "0.5"},
        "Output time step is less than integrator time step. Output time step increased to time step. "},
       {{"--stop", "10", "--output-step", "20"},
@@ -112,6 +117,27 @@ TEST_F(CliTest, ASignalStopsTheRunAfterTheCurrentStepWithItsRowsKept) {
   EXPECT_EQ(times[0], 0);
 }
 
+// Under a real file-size limit, with SIGXFSZ as the system leaves it (in a
+// child process, so nothing else of the tests has ignored it): the command
+// ignores the signal itself, so the write fails with a message and the file
+// keeps whole rows, instead of the process being killed with half a row.
+TEST_F(CliTest, AFileSizeLimitFailsTheRunWithAMessageNotASignal) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);
+        testing::FileSizeLimit limit(20000);
+        std::_Exit(Cli({"--stop", "9000", "--quiet"}) == 1 &&
+                           err.str().find("Error writing " + s->outFileName) != std::string::npos
+                       ? 7
+                       : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  const std::string text = testing::ReadText(s->outFileName);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_GT(testing::RowTimes(*s).size(), 10u);
+}
+
 TEST_F(CliTest, BadInputFailsWithItsMessage) {
   // Another model's parameter file.
   std::string par = testing::ReadText(s->parFileName);
@@ -125,6 +151,17 @@ TEST_F(CliTest, BadInputFailsWithItsMessage) {
   args = {"run", s->parFileName, dir.file("none.drr"), dir.file("new.out")};
   EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("new.out")));
+
+  // An output name ending with '/' names a folder, whether or not there is one.
+  for (const std::string& name : {dir.file("new.out/"), dir.file("")}) {
+    args = {"run", s->parFileName, s->drvFileName, name};
+    err.str("");
+    EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
+    EXPECT_NE(err.str().find(name + (name == dir.file("") ? " is a folder, not a file." : " ends with '/', which names a folder")),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("Is a directory"), std::string::npos) << err.str();
+  }
 
   // A malformed driver row: the run fails and keeps its rows.
   testing::WriteText(s->drvFileName,

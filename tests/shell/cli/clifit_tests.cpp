@@ -1,13 +1,24 @@
 // The fit subcommand: its files, messages and exit status.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <sstream>
+#include <thread>
 
 #include "cli.h"
+#include "clicommon.h"
+#include "fitcommand.h"
 #include "fitfixture.h"
 
 namespace nuv::fit::testing {
 namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct FitCliTest : ::testing::Test {
   int Fit(std::vector<std::string> args) {
@@ -51,15 +62,36 @@ TEST_F(FitCliTest, FitsWritesTheFilesAndPrintsTheTable) {
 }
 
 TEST_F(FitCliTest, MistakesAndFailures) {
+  // Copies of the example files: a case that wrongly writes over an input
+  // must not damage the examples.
+  for (std::string* f : {&par, &drr}) {
+    const std::string copy = dir.File(std::filesystem::path(*f).filename().string());
+    std::filesystem::copy_file(*f, copy);
+    *f = copy;
+  }
+  const std::string parText = ReadFile(par), drrText = ReadFile(drr);
   const auto obs = dir.Write("obs.csv", "time,Bc\n10,12000\n20,12010\n");
   const auto fitted = dir.File("fitted.par");
   struct Case {
     std::vector<std::string> args;
     int status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", par}, 2, "--out must not be the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", par}, 2, "is the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", obs}, 2, "--out " + obs + " is the observations file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", drr}, 2,
+       "--report " + drr + " is the driver file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", par}, 2,
+       "--report " + par + " is the parameter file"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--report", fitted}, 2, "name the same file"},
+      {{"--free", "ggc:-inf:inf", "--observed", obs, "--out", fitted}, 2, "the bounds must be finite numbers"},
+      {{"--free", "ggc:-1e308:1e308", "--observed", obs, "--out", fitted}, 2, "the bounds lie too far apart"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--max-runs", "4294967297"}, 2,
+       "--max-runs: 4294967297 is too large"},
+      {{"--free", "ggc:0.2:1", "--observed", dir.Write("nan.csv", "time,Bc\n10,1\nnan,2\n"), "--out", fitted}, 1,
+       "nan.csv, line 3: the time 'nan' is not a finite number"},
+      {{"--free", "ggc:0.2:1", "--observed", dir.File(""), "--out", fitted}, 1, "is a folder, not a file"},
       {{"--free", "ggc:0.2", "--observed", obs, "--out", fitted}, 2, "must be given as NAME:LOW:HIGH"},
       {{"--free", "nope:0:1", "--observed", obs, "--out", fitted}, 2, "'nope' is neither a symbol nor a name"},
       {{"--free", "ggc:0.5:1", "--observed", obs, "--out", fitted}, 2, "outside its bounds"},
@@ -70,12 +102,36 @@ TEST_F(FitCliTest, MistakesAndFailures) {
        "does not reach these observation times: 20 ("},
       {{"--free", "ggc:0.2:1", "--observed", dir.Write("bad.csv", "time,Bc\n10,1\n20,\"\n"), "--out", fitted}, 1,
        "bad.csv, line 3, column 'C: Biomass'"},
+      // Workers: 0 is every core; more than can be used is refused, not wrapped.
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs=-1"}, 2, "--jobs must be a whole number"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs", "100000"}, 2, "from 0 (every core) to 1024"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--jobs", "4294967297"}, 2, "--jobs must be"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--max-runs", "1"}, 2,
+       "--max-runs must be a whole number from 2"},
+      // The Bayesian calibration's options.
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--samples", dir.File("s.csv")}, 2,
+       "--samples and --prior go with --method mcmc"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--profile"}, 2,
+       "--profile goes with a least-squares method"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--chains", "1"}, 2,
+       "--chains must be a whole number from 2"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--point", "best"}, 2,
+       "--point must be mean or map"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--error-sd", "x"}, 2,
+       "--error-sd must be fixed or sampled"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--prior", "ggc:normal:1"}, 2,
+       "--prior must be given as NAME:normal:MEAN:SD"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--prior", "ma:normal:1:1"}, 2,
+       "--prior names ma, which is not a free parameter"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Fit(c.args), c.status) << c.message << "\n" << err.str();
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(fitted)) << c.message;
   }
+  EXPECT_EQ(ReadFile(par), parText);
+  EXPECT_EQ(ReadFile(drr), drrText);
+  EXPECT_EQ(ReadFile(obs), "time,Bc\n10,12000\n20,12010\n");
 }
 
 // Runs that all fail: exit 1 with the runs' message, and no fitted file.
@@ -92,6 +148,58 @@ TEST_F(FitCliTest, EveryRunFailing) {
             1);
   EXPECT_NE(err.str().find("Every run of the fit failed (12 runs)"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(dir.File("fitted.par")));
+}
+
+// --max-runs ends the search before it converged: exit 3, the best point
+// written, no standard errors, and the table says so.
+TEST_F(FitCliTest, SearchEndedByMaxRunsIsNotConverged) {
+  const auto obs = MakeObservations(ExampleForest(60), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass"},
+                                    EveryNth(10, 60, 10), dir.File("obs.csv"), 0.002);
+  const auto fitted = dir.File("fitted.par");
+  EXPECT_EQ(Fit({"--free", "ggc:0.2:1", "--free", "ma:0.001:0.01", "--observed", obs, "--stop", "60", "--max-runs",
+                 "5", "--out", fitted, "--report", dir.File("report.csv")}),
+            kFitNotConverged)
+      << err.str();
+  EXPECT_NE(out.str().find("not converged (the largest number of runs was reached)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("without standard errors"), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("did not converge"), std::string::npos) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(fitted));
+  std::ifstream report(dir.File("report.csv"));
+  const std::string text((std::istreambuf_iterator<char>(report)), {});
+  EXPECT_NE(text.find("\nconverged,no\n"), std::string::npos) << text;
+}
+
+// SIGINT or SIGTERM stop the fit after the run under way: the best point so
+// far is shown as stopped, no file is written, nothing is left in the
+// temporary folder, exit 1.
+TEST_F(FitCliTest, SignalsStopTheFit) {
+  const auto obs = MakeObservations(ExampleForest(365), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass"},
+                                    EveryNth(30, 360, 30), dir.File("obs.csv"), 0.002);
+  auto tempFiles = [] {
+    int n = 0;
+    const std::string mine = "nuvfit-" + std::to_string(getpid()) + "-";
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+      n += e.path().filename().string().rfind(mine, 0) == 0;
+    return n;
+  };
+  for (int sig : {SIGINT, SIGTERM}) {
+    const auto fitted = dir.File("fitted.par");
+    std::thread signaller([sig] {
+      while (!StopOnSignals::Installed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      kill(getpid(), sig);
+    });
+    const int status = Fit({"--free", "ggc:0.2:1", "--free", "ma:0.001:0.01", "--observed", obs, "--stop", "365",
+                            "--method", "global", "--max-runs", "100000", "--out", fitted, "--report",
+                            dir.File("report.csv"), "--jobs", "2"});
+    signaller.join();
+    EXPECT_EQ(status, kFitFailed) << err.str();
+    EXPECT_NE(err.str().find("Fit stopped by a signal"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("stopped before converging (the best point so far)"), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(fitted));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report.csv")));
+    EXPECT_EQ(tempFiles(), 0);
+  }
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST_F(RunTest, FullDiskFailsTheRun) {
   s->times.StopTime = 20000;
   RunResult r;
   {
+    IgnoreFileSizeSignal();  // as the programs do at their start
     testing::FileSizeLimit limit(300000);
     ASSERT_TRUE(limit.ok);
     r = Run();

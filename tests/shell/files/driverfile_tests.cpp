@@ -225,6 +225,14 @@ TEST_F(DriverFileTest, BlankFormWithoutRowsIsNoError) {
   reader->FillRowsFrom(md.drive);
   EXPECT_NO_THROW(At(3));
   EXPECT_EQ(md.drive[1].value, 7);
+  // Its warning says there was no row, not that a last row was used.
+  for (const char* text : {"h\nh\n0 0 0\n", "h\nh\n"}) {
+    OpenText(text, DriverForm::Blank25);
+    At(3);
+    ASSERT_TRUE(reader->RanPastEnd());
+    EXPECT_EQ(reader->PastEndWarning(), "Warning: the driver file " + Path("d.drr") +
+                                            " holds no data row; every driver kept its value for the whole run.");
+  }
 }
 
 // --- nuvspecies: 20-character columns, the reader does not go back on a reset ------

@@ -90,6 +90,7 @@ TEST_F(OutputFileTest, FullDiskLeavesTheFileOnItsLastWholeRow) {
 
   std::string message;
   {
+    IgnoreFileSizeSignal();  // as the programs do at their start
     FileSizeLimit limit(whole + rowBytes / 2);  // room for half a row
     ASSERT_TRUE(limit.ok);
     try {
@@ -136,6 +137,7 @@ TEST_F(OutputFileTest, BackgroundWriterReportsAFullDisk) {
   const uintmax_t rowBytes = 10 * 26 + 1;
   std::string message;
   {
+    IgnoreFileSizeSignal();  // as the programs do at their start
     FileSizeLimit limit(header + 5000 * rowBytes + rowBytes / 3);
     ASSERT_TRUE(limit.ok);
     try {

@@ -50,6 +50,31 @@ TEST_F(OutputGuard, AnOutputThatIsAnInputIsRefused) {
   EXPECT_EQ(ReadText(Path("a.par")), "parameters\n");
 }
 
+TEST_F(OutputGuard, NoOutputOfACommandIsAnInputOrAnotherOutput) {
+  WriteText(Path("obs.csv"), "time,P\n1,2\n");
+  std::filesystem::create_symlink(Path("obs.csv"), Path("link.csv"));
+  const std::vector<NamedFile> inputs{{"observations file", Path("obs.csv")}, {"driver file", ""}};
+  struct Case {
+    std::vector<NamedFile> outputs;
+    std::string refused;  // the start of the message; empty: accepted
+  } cases[] = {
+      {{{"--out", Path("fit.par")}, {"--report", Path("link.csv")}},
+       "--report " + Path("link.csv") + " is the observations file " + Path("obs.csv")},
+      {{{"--out", Path("fit.par")}, {"--report", (dir / "sub" / ".." / "fit.par").string()}},
+       "--report " + (dir / "sub" / ".." / "fit.par").string() + " and --out " + Path("fit.par") + " name the same file"},
+      {{{"--out", Path("a.csv")}, {"--plot", ""}, {"--report", Path("a.csv")}}, "--report " + Path("a.csv") + " and --out"},
+      {{{"--out", "/dev/null"}, {"--report", "/dev/null"}}, ""},  // a device is no file to destroy
+      {{{"--out", Path("fit.par")}, {"--report", Path("fit.csv")}}, ""},
+  };
+  std::filesystem::create_directory(Path("sub"));
+  for (const auto& c : cases) {
+    const std::string m = Failure([&] { RefuseOutputsOverInputs(c.outputs, inputs); });
+    if (c.refused.empty()) EXPECT_EQ(m, "");
+    else EXPECT_EQ(m.rfind(c.refused, 0), 0u) << m;
+  }
+  EXPECT_EQ(ReadText(Path("obs.csv")), "time,P\n1,2\n");
+}
+
 TEST_F(OutputGuard, AppendingNeedsThisModelsHeaderAndAWholeLastRow) {
   const OutputForm form;
   {

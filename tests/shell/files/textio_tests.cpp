@@ -61,7 +61,7 @@ TEST_F(TextIo, OnlyRegularFilesAreOpenedForReading) {
       std::fclose(textio::OpenOrThrow(name, "rb", "open"));
       ADD_FAILURE() << name << " was opened";
     } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()), name + " is not a regular file.");
+      EXPECT_EQ(std::string(e.what()), name + (name == dir.string() ? " is a folder, not a file." : " is not a regular file."));
     }
   }
 }

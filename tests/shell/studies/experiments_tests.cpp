@@ -1,12 +1,24 @@
 // Designs, batches, slices and their gathering, and the sensitivity indices.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli.h"
 #include "enginefixture.h"
+#include "filesizelimit.h"
+#include "outputfile.h"
 #include "experiments/analyse.h"
 #include "experiments/batch.h"
 #include "experiments/csv.h"
@@ -50,6 +62,9 @@ TEST(Ranges, ParametersAreFoundBySymbolOrNameAndBadLinesNamed) {
       {"r,0.1\n", "line 1: expected parameter,low,high[,scale]"},
       {"r,0.1,1,cubic\n", "line 1: scale 'cubic' is neither linear nor log"},
       {"r,0.1,1\nr,0.1,1\n", "line 2: parameter 'r' is named twice"},
+      {"r,0.1,1\nGrowth rate,0.1,1\n", "line 2: parameter 'Growth rate' is named twice"},
+      {"r,-1e308,1e308\n", "line 1: low and high lie too far apart"},
+      {"r,-inf,1\n", "line 1: low '-inf' is not a finite number"},
   };
   for (const auto& [text, message] : bad) {
     SCOPED_TRACE(text);
@@ -202,7 +217,7 @@ TEST_F(BatchTest, RunsWriteNoFileOfTheirOwnUnlessTheirOutputsAreKept) {
   };
   const BatchResult r = RunBatch(design, Settings("out"));
   ASSERT_EQ(r.ok, 8);
-  EXPECT_EQ(names(dir.file("out")), (std::set<std::string>{"design.csv", "summary.csv"}));
+  EXPECT_EQ(names(dir.file("out")), (std::set<std::string>{"batch.def", "design.csv", "summary.csv"}));
 
   BatchSettings kept = Settings("kept");
   kept.keepOutputs = true;
@@ -249,6 +264,231 @@ TEST_F(BatchTest, AStoppedBatchKeepsItsRowsAndResumesWhereItStopped) {
   BatchSettings whole = Settings("whole");
   RunBatch(design, whole);
   EXPECT_EQ(testing::ReadText(second.summary), testing::ReadText(SummaryPath(whole.outdir, -1, 1)));
+}
+
+TEST_F(BatchTest, AResumeWithOtherSettingsIsRefusedNamingWhatDiffers) {
+  BatchSettings b = Settings("out");
+  b.jobs = 1;
+  int runs = 0;
+  b.progress = [&](long, long, double) { ++runs; };
+  b.stopRequested = [&] { return runs >= 3; };
+  RunBatch(design, b);
+  const std::string summary = SummaryPath(b.outdir, -1, 1);
+  const std::string before = testing::ReadText(summary), designBefore = testing::ReadText(dir.file("out/design.csv"));
+  b.stopRequested = nullptr;
+  b.resume = true;
+
+  Design otherValues = design;
+  otherValues.values[7][1] = 555;
+  s->md.par[3].value *= 2;  // another litter rate
+  s->WriteParams(dir.file("other.par"));
+  struct Case {
+    const char* differs;
+    std::function<void(BatchSettings&, Design&)> change;
+  };
+  const Case cases[] = {
+      {"run settings: recorded start ", [](BatchSettings& c, Design&) {
+         c.configure = [](Session& session) { session.times.StopTime = 25; };
+       }},
+      {"design: ", [&](BatchSettings&, Design& d) { d = otherValues; }},
+      {"parameter file: recorded digest", [&](BatchSettings& c, Design&) { c.par = dir.file("other.par"); }},
+      {"columns: ", [](BatchSettings& c, Design&) { c.columns = {"P"}; }},
+      {"times: recorded 10,20; now 20", [](BatchSettings& c, Design&) { c.at = {20}; }},
+      {"seed: recorded 5; now 6", [](BatchSettings& c, Design&) { c.seed = 6; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.differs);
+    BatchSettings changed = b;
+    Design d = design;
+    c.change(changed, d);
+    try {
+      RunBatch(d, changed);
+      ADD_FAILURE() << "resumed";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.differs), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(b.outdir + " holds runs of another batch", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(testing::ReadText(summary), before);
+    EXPECT_EQ(testing::ReadText(dir.file("out/design.csv")), designBefore);
+  }
+  // A resume with no seed of its own takes the recorded one.
+  b.seed = 99;
+  b.seedChosen = false;
+  EXPECT_EQ(RunBatch(design, b).skipped, 3);
+  BatchSettings whole = Settings("whole");
+  RunBatch(design, whole);
+  EXPECT_EQ(testing::ReadText(summary), testing::ReadText(SummaryPath(whole.outdir, -1, 1)));
+}
+
+TEST_F(BatchTest, OneBatchAtATimeInAFolderAndOneOfEachSlice) {
+  std::filesystem::create_directories(dir.file("out/parts"));
+  auto refusal = [&](const BatchSettings& b) {
+    try {
+      RunBatch(design, b);
+    } catch (const Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  auto task = [&](int t) {
+    BatchSettings b = Settings("out");
+    b.task = t;
+    b.tasks = 3;
+    b.resume = true;
+    return b;
+  };
+  {
+    FolderLock running(dir.file("out"), FolderLock::Kind::Alone);  // a batch or gather at work
+    EXPECT_NE(refusal(Settings("out")).find("Another batch, or a gather, is at work in " + dir.file("out")),
+              std::string::npos);
+    EXPECT_NE(refusal(task(0)).find("is at work in"), std::string::npos);
+    EXPECT_THROW(Gather(dir.file("out")), Exception);
+  }
+  {
+    FolderLock running(dir.file("out"), FolderLock::Kind::Shared);  // task 1 of a job array at work
+    running.AlsoAlone(SummaryPath(dir.file("out"), 1, 3));
+    EXPECT_NE(refusal(Settings("out")).find("is at work in"), std::string::npos);
+    EXPECT_NE(refusal(task(1)).find("Another batch is making"), std::string::npos);
+    EXPECT_EQ(refusal(task(0)), "");  // another slice goes on beside it
+    EXPECT_THROW(Gather(dir.file("out")), Exception);
+  }
+  EXPECT_EQ(refusal(task(1)), "");
+}
+
+TEST_F(BatchTest, WhatWouldFailEveryRunIsRefusedBeforeTheFirst) {
+  testing::WriteText(dir.file("not.par"), "this is no parameter file\n");
+  Design unknown = design;
+  unknown.parameters[1] = "nothing";
+  struct Case {
+    const char* message;
+    std::function<void(BatchSettings&, Design&)> change;
+  };
+  const Case cases[] = {
+      {"not.par", [&](BatchSettings& b, Design&) { b.par = dir.file("not.par"); }},
+      {"the model TestModel has no parameter 'nothing'", [&](BatchSettings&, Design& d) { d = unknown; }},
+      {"--at 21: the runs write no row at that time", [](BatchSettings& b, Design&) { b.at = {10, 21}; }},
+      {"--columns: the output has no column 'Q'", [](BatchSettings& b, Design&) { b.columns = {"Q"}; }},
+      {"runs is a file, not a folder", [&](BatchSettings& b, Design&) {
+         std::filesystem::create_directories(b.outdir);
+         testing::WriteText(b.outdir + "/runs", "");
+         b.keepOutputs = true;
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    BatchSettings b = Settings("out" + std::to_string(++n));
+    Design d = design;
+    c.change(b, d);
+    try {
+      RunBatch(d, b);
+      ADD_FAILURE() << "ran";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(SummaryPath(b.outdir, -1, 1)));
+  }
+}
+
+// A full disk, made here by a file-size limit: the runs under way are not
+// recorded as failures of the model; the batch stops, and a resume with room
+// again makes them, to the same summary as one batch.
+TEST_F(BatchTest, AFullDiskStopsTheBatchAndLeavesItsRunsToTheResume) {
+  IgnoreFileSizeSignal();  // as the programs do at their start
+  BatchSettings whole = Settings("whole");
+  RunBatch(design, whole);
+  const std::string expected = testing::ReadText(SummaryPath(whole.outdir, -1, 1));
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept outputs" : "summary");
+    BatchSettings b = Settings(keep ? "kept" : "summary");
+    b.keepOutputs = keep;
+    b.jobs = 1;
+    // The batch starts with room and stops after its first run.
+    int runs = 0;
+    b.progress = [&](long, long, double) { ++runs; };
+    b.stopRequested = [&] { return runs >= 1; };
+    RunBatch(design, b);
+    b.stopRequested = nullptr;
+    b.resume = true;
+    // Then room for one more summary row; a kept output is larger than that.
+    const size_t room = expected.find('\n', expected.find('\n', expected.find('\n') + 1) + 1) + 1;
+    std::string message;
+    {
+      testing::FileSizeLimit limit(room + 20);
+      ASSERT_TRUE(limit.ok);
+      try {
+        RunBatch(design, b);
+      } catch (const Exception& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_NE(message.find(keep ? "Cannot keep the output of run" : "Cannot write " + SummaryPath(b.outdir, -1, 1)),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("--resume makes the runs it did not record"), std::string::npos) << message;
+    const std::string text = testing::ReadText(SummaryPath(b.outdir, -1, 1));
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find("Error writing"), std::string::npos) << text;
+    EXPECT_EQ(expected.rfind(text, 0), 0u) << text;  // whole rows, in order
+    RunBatch(design, b);
+    EXPECT_EQ(testing::ReadText(SummaryPath(b.outdir, -1, 1)), expected);
+  }
+}
+
+// The command under a real file-size limit, with SIGXFSZ as the system leaves
+// it (in a child process): the command ignores the signal itself, so the
+// batch stops with its message and exit status 1 instead of being killed.
+TEST_F(BatchTest, AFileSizeLimitStopsTheBatchCommandWithAMessage) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(RunCommandLine({"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "60", "--seed", "3",
+                            "--out", dir.file("d.csv")},
+                           program, out, err),
+            0);
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);
+        testing::FileSizeLimit limit(3000);
+        const int status = RunCommandLine({"batch", dir.file("d.csv"), s->parFileName, s->drvFileName,
+                                           dir.file("b"), "--stop", "5", "--quiet", "--jobs", "1"},
+                                          program, out, err);
+        std::_Exit(status == 1 && err.str().find("Cannot write " + dir.file("b/summary.csv")) != std::string::npos
+                       ? 7
+                       : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  const std::string text = testing::ReadText(dir.file("b/summary.csv"));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(BatchTest, TheScratchOfKilledBatchesIsClearedByTheNextAndByGather) {
+  for (const char* folder : {"out", "parts"}) {
+    std::filesystem::create_directories(dir.file(std::string(folder) + "/.work"));
+    testing::WriteText(dir.file(std::string(folder) + "/.work/host-123-w0.out"), "half a run");
+    testing::WriteText(dir.file(std::string(folder) + "/.design.csv.Ab12Cd"), "half a design");
+    testing::WriteText(dir.file(std::string(folder) + "/.keep-me"), "the user's");
+  }
+  RunBatch(design, Settings("out"));
+  BatchSettings part = Settings("parts");
+  part.task = 0;
+  part.tasks = 1;
+  RunBatch(design, part);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("parts/.work")));  // a task leaves it to the others and gather
+  Gather(dir.file("parts"));
+  for (const char* folder : {"out", "parts"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(folder) + "/.work")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(folder) + "/.design.csv.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string(folder) + "/.keep-me")));
+  }
+  // gather of slices made for another design is refused.
+  testing::WriteText(dir.file("parts/design.csv"), "run,r,Carrying capacity\n1,0.5,100\n");
+  try {
+    Gather(dir.file("parts"));
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("is not the design of the batch"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(BatchTest, SlicesGatherIntoTheSummaryOfTheWholeBatch) {
@@ -308,6 +548,184 @@ TEST_F(BatchTest, TheCommandLineMakesADesignAndABatchOfIt) {
   }
 }
 
+TEST_F(BatchTest, NoCommandWritesOverAFileItReads) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  const ProgramInfo p = testing::TestProgram();
+  ASSERT_EQ(RunCommandLine({"design", "--method", "morris", "--ranges", dir.file("ranges.csv"), "--n", "3", "--seed",
+                            "3", "--out", dir.file("d.csv")},
+                           p, out, err),
+            0)
+      << err.str();
+  ASSERT_EQ(RunCommandLine({"batch", dir.file("d.csv"), s->parFileName, s->drvFileName, dir.file("b"), "--stop",
+                            "5", "--quiet", "--columns", "P"},
+                           p, out, err),
+            0)
+      << err.str();
+  const std::string summary = dir.file("b/summary.csv");
+  std::filesystem::create_symlink(dir.file("ranges.csv"), dir.file("ranges-link.csv"));
+  std::filesystem::create_hard_link(summary, dir.file("summary-too.csv"));
+  const std::string analyse[] = {"analyse", "--method", "morris", dir.file("d.csv"), summary};
+  auto with = [](std::vector<std::string> a, std::initializer_list<std::string> more) {
+    a.insert(a.end(), more);
+    return a;
+  };
+  const std::vector<std::string> analyseArgs(std::begin(analyse), std::end(analyse));
+  const std::vector<std::string> design{"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "4"};
+  const std::vector<std::vector<std::string>> cases = {
+      with(design, {"--out", dir.file("ranges.csv")}),
+      with(design, {"--out", dir.file("ranges-link.csv")}),  // a link to it
+      with(design, {"--out", dir.file("./ranges.csv")}),
+      with(analyseArgs, {"--out", summary}),
+      with(analyseArgs, {"--out", dir.file("summary-too.csv")}),  // a hard link
+      with(analyseArgs, {"--out", dir.file("d.csv")}),
+  };
+  const std::string before[] = {testing::ReadText(dir.file("ranges.csv")), testing::ReadText(summary),
+                                testing::ReadText(dir.file("d.csv"))};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    err.str("");
+    EXPECT_EQ(RunCommandLine(args, p, out, err), 2);
+    EXPECT_NE(err.str().find("--out " + args.back() + " is the "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("would destroy that input"), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("ranges-link.csv")));
+  }
+  EXPECT_EQ(testing::ReadText(dir.file("ranges.csv")), before[0]);
+  EXPECT_EQ(testing::ReadText(summary), before[1]);
+  EXPECT_EQ(testing::ReadText(dir.file("d.csv")), before[2]);
+}
+
+TEST_F(BatchTest, AnOutputNameKeepsItsKindOfFile) {
+  testing::WriteText(dir.file("ranges.csv"), "r,0.1,0.5\nK,50,500,log\n");
+  std::ostringstream out, err;
+  const ProgramInfo p = testing::TestProgram();
+  auto design = [&](const std::string& to) {
+    err.str("");
+    return RunCommandLine({"design", "--method", "lhs", "--ranges", dir.file("ranges.csv"), "--n", "4", "--seed", "1",
+                           "--out", to},
+                          p, out, err);
+  };
+  // A link stays a link; the file it names takes the design.
+  testing::WriteText(dir.file("real.csv"), "old\n");
+  std::filesystem::create_symlink(dir.file("real.csv"), dir.file("link.csv"));
+  ASSERT_EQ(design(dir.file("link.csv")), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+  EXPECT_EQ(ReadDesign(dir.file("real.csv")).values.size(), 4u);
+  // A new file gets the permissions any new file gets, not a private temporary's.
+  ASSERT_EQ(design(dir.file("new.csv")), 0) << err.str();
+  std::fclose(std::fopen(dir.file("plain.txt").c_str(), "w"));
+  EXPECT_EQ(std::filesystem::status(dir.file("new.csv")).permissions(),
+            std::filesystem::status(dir.file("plain.txt")).permissions());
+  // A named pipe is written into and stays a pipe; one that nobody reads is refused.
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(design(dir.file("pipe")), 1);
+  EXPECT_NE(err.str().find("a named pipe that no program reads"), std::string::npos) << err.str();
+  std::string piped;
+  std::thread reader([&] { piped = testing::ReadText(dir.file("pipe")); });
+  int status = -1;
+  for (int i = 0; i < 500 && status != 0; ++i) {  // until the reader has the pipe open
+    status = design(dir.file("pipe"));
+    if (status != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (status != 0) {  // let the reader go
+    std::ofstream(dir.file("pipe")) << "";
+  }
+  reader.join();
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(piped.rfind("run,r,K\n", 0), 0u) << piped;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
+  // A device stays a device (made here, where root may make one).
+  const int device = ::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                         ? ::open(dir.file("null").c_str(), O_WRONLY)
+                         : -1;  // not root, or a file system that keeps devices out
+  if (device >= 0) {
+    ::close(device);
+    EXPECT_EQ(design(dir.file("null")), 0) << err.str();
+    EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null")));
+  }
+  // A folder is named as one.
+  EXPECT_EQ(design(dir.file("")), 1);
+  EXPECT_NE(err.str().find("is a folder, not a file"), std::string::npos) << err.str();
+}
+
+TEST_F(BatchTest, AFolderGivenForAnInputIsNamedAsOne) {
+  std::filesystem::create_directory(dir.file("folder"));
+  const std::string folder = dir.file("folder");
+  testing::WriteText(dir.file("d.csv"), "run,r\n1,0.1\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"design", "--method", "lhs", "--ranges", folder, "--n", "4"},
+      {"analyse", "--method", "morris", folder, dir.file("d.csv")},
+      {"analyse", "--method", "morris", dir.file("d.csv"), folder},
+      {"batch", folder, s->parFileName, s->drvFileName, dir.file("out")},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine(args, testing::TestProgram(), out, err), 1);
+    EXPECT_NE(err.str().find(folder + " is a folder, not a file."), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(BatchTest, ASummaryCutInsideItsLastRowIsNeitherAnalysedNorGathered) {
+  // A Morris design over r and K; its batch's summary, cut inside its last number.
+  std::vector<Range> ranges{Range{"r", 1, 0.01, 0.1, false}, Range{"K", 2, 100, 1000, false}};
+  const Design morris = MakeDesign(Method::Morris, ranges, 2, 4);
+  WriteDesign(dir.file("m.csv"), morris);
+  BatchSettings b = Settings("m");
+  b.at.clear();
+  RunBatch(morris, b);
+  const std::string summary = SummaryPath(b.outdir, -1, 1);
+  std::string text = testing::ReadText(summary);
+  text.erase(text.size() - 3);  // the line end and two digits
+  testing::WriteText(summary, text);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"analyse", "--method", "morris", dir.file("m.csv"), summary}, testing::TestProgram(), out,
+                           err),
+            1);
+  EXPECT_NE(err.str().find(summary + ", line 7: the row has no line end"), std::string::npos) << err.str();
+
+  // A slice cut so: its last run counts as missing, not as a run with that number.
+  for (int t : {0, 1}) {
+    BatchSettings part = Settings("parts");
+    part.task = t;
+    part.tasks = 2;
+    RunBatch(design, part);
+  }
+  const std::string part = SummaryPath(dir.file("parts"), 1, 2);
+  text = testing::ReadText(part);
+  text.erase(text.size() - 2);
+  testing::WriteText(part, text);
+  const GatherResult g = Gather(dir.file("parts"));
+  EXPECT_EQ(g.missingRuns, std::vector<long>{9});
+  EXPECT_EQ(g.runs, 8);
+}
+
+TEST_F(BatchTest, ADesignNamingOneParameterTwiceIsRefusedBeforeAnyRun) {
+  Session probe(program);
+  probe.Define();
+  EXPECT_EQ(DesignParameterIndices({"r", "Carrying capacity"}, probe.md, "d.csv"), (std::vector<int>{1, 2}));
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"r", "Growth rate"}, "d.csv, line 1: 'r' and 'Growth rate' are one parameter (r), named twice"},
+      {{"K", " carrying capacity"}, "'K' and ' carrying capacity' are one parameter (K)"},
+      {{"r", "nothing"}, "d.csv, line 1: the model TestModel has no parameter 'nothing'"},
+  };
+  for (const auto& [names, message] : bad) {
+    try {
+      DesignParameterIndices(names, probe.md, "d.csv");
+      ADD_FAILURE() << message;
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+  testing::WriteText(dir.file("twice.csv"), "run,r,Growth rate\n1,0.1,0.2\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"batch", dir.file("twice.csv"), s->parFileName, s->drvFileName, dir.file("t")}, program,
+                           out, err),
+            1);
+  EXPECT_NE(err.str().find("are one parameter (r), named twice"), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("t/summary.csv")));
+}
+
 TEST(SlurmScript, OptionsAndArgumentsCannotRunOtherCommands) {
   EXPECT_EQ(SplitOptions("--time=00:10:00 -p 'debug queue'"),
             (std::vector<std::string>{"--time=00:10:00", "-p", "debug queue"}));
@@ -325,6 +743,90 @@ TEST(SlurmScript, OptionsAndArgumentsCannotRunOtherCommands) {
             std::string::npos)
       << script;
   EXPECT_EQ(Ranges({1, 2, 3, 5, 7, 8}), "1-3,5,7-8");
+}
+
+// The words of a script's #SBATCH lines as sbatch reads them: blanks split
+// words, single or double quotes group them, a backslash takes the next
+// character as it is, an unquoted '#' ends the line; the directives end at the
+// first line that is neither blank nor a comment. An unclosed quote throws.
+std::vector<std::string> SbatchDirectives(const std::string& script) {
+  std::vector<std::string> words;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#!", 0) == 0 || line.empty()) continue;
+    if (line[0] != '#') break;
+    if (line.rfind("#SBATCH", 0) != 0) continue;
+    std::string word;
+    bool inWord = false, escaped = false;
+    char quote = 0;
+    for (size_t i = 7; i < line.size(); ++i) {
+      const char c = line[i];
+      if (escaped) {
+        word += c, inWord = true, escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (quote) {
+        if (c == quote) quote = 0;
+        else word += c;
+      } else if (c == '"' || c == '\'') {
+        quote = c, inWord = true;
+      } else if (c == '#') {
+        break;
+      } else if (c == ' ' || c == '\t') {
+        if (inWord) words.push_back(word);
+        word.clear(), inWord = false;
+      } else {
+        word += c, inWord = true;
+      }
+    }
+    if (quote) throw std::runtime_error("unmatched quote in: " + line);
+    if (inWord) words.push_back(word);
+  }
+  return words;
+}
+
+TEST(SlurmScript, EveryPathReachesSbatchAndTheShellWhole) {
+  testing::TempFolder dir;
+  // Names a shell or sbatch would split or cut: blanks, quotes, '#', '%', '$'.
+  const std::string names[] = {"plain", "with blank", "it's", "say \"hi\"", "a#b", "50% done %A", "$(touch PWNED)"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir.file(name);
+    JobArray a;
+    a.jobName = "p-batch";
+    a.tasks = 3;
+    a.sbatchOptions = {"--time=00:10:00", "--comment=" + name};
+    a.logPattern = SlurmFilePattern(folder + "/parts") + "/slurm-%A_%a.log";
+    a.command = {"/usr/bin/printf", "<%s>\\n", folder, "batch"};
+    const std::string script = SbatchScript(a);
+    std::string expectedLog;  // the pattern: every '%' of the folder doubled
+    for (char c : folder + "/parts") expectedLog += c == '%' ? std::string("%%") : std::string(1, c);
+    EXPECT_EQ(SbatchDirectives(script),
+              (std::vector<std::string>{"--job-name=p-batch", "--array=0-2", "--ntasks=1",
+                                        "--output=" + expectedLog + "/slurm-%A_%a.log", "--time=00:10:00",
+                                        "--comment=" + name}))
+        << script;
+    // The shell gives the command its arguments unchanged.
+    testing::WriteText(dir.file("job.sh"), script);
+    ASSERT_EQ(std::system(("cd " + ShellQuoted(dir.file("")) + " && SLURM_ARRAY_TASK_ID=2 sh job.sh > words.txt").c_str()), 0);
+    EXPECT_EQ(testing::ReadText(dir.file("words.txt")),
+              "<" + folder + ">\n<batch>\n<--task>\n<2>\n<--tasks>\n<3>\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("PWNED")));
+  }
+  // A line end or another control character is refused wherever it is; a
+  // backslash would turn Slurm's file name patterns off.
+  for (const std::string bad : {"new\nline", "tab\there", "esc\x1b[0m", "cr\r"}) {
+    JobArray a;
+    a.jobName = "p";
+    a.logPattern = "/o/slurm-%A_%a.log";
+    a.command = {"/bin/p", "/d/" + bad};
+    EXPECT_THROW(SbatchScript(a), Exception) << bad;
+    a.command = {"/bin/p"};
+    a.logPattern = "/o/" + bad + "/slurm-%A_%a.log";
+    EXPECT_THROW(SbatchScript(a), Exception) << bad;
+  }
+  EXPECT_THROW(SlurmFilePattern("/o/back\\slash"), Exception);
 }
 
 TEST(Indices, MorrisAndSobolFindTheKnownSensitivities) {

@@ -489,7 +489,8 @@ TEST_F(ReloadTest, EachChoiceReplacesItsTable) {
     dlg.Reload();
     EXPECT_EQ(session.md.par[1].value, c.par1);
     EXPECT_EQ(session.md.stat[1].value, c.stat1);
-    EXPECT_FALSE(session.ParamsChanged);
+    // Edited parameters left in place stay marked as changed.
+    EXPECT_EQ(session.ParamsChanged, !c.params);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -322,6 +323,29 @@ TEST_F(OptionsTest, CancelRestoresEveryFieldAsShown) {
   EXPECT_EQ(cur(), shown);
   EXPECT_FALSE(dlg.CbAppendOutput->isChecked());
   EXPECT_FALSE(outputMark);
+}
+
+TEST_F(OptionsTest, CancelAfterARefusedOkPutsBackWhatTheDialogChanged) {
+  // Reset marks of the states, a special run shown: the user clicks through
+  // Defaults, a special run with a zero repeat period, OK (refused), Cancel.
+  for (int k = 1; k <= 3; ++k) session.md.stat[k].reset = true;
+  cur().NormalRun = false;
+  cur().ResetStates = true;
+  cur().ResetStateTime = 5;
+  dlg.Prepare(TFmOptions::RunOptionsPage);
+  const TRunOptions shown = cur();
+  dlg.show();
+  dialogs.answers = {Answer::Yes};
+  QTest::mouseClick(dlg.BtnDefaults, Qt::LeftButton);
+  EXPECT_FALSE(session.md.stat[1].reset);  // unchecking Reset cleared the marks
+  QTest::mouseClick(dlg.RbSpecialRun, Qt::LeftButton);
+  QTest::mouseClick(dlg.CbRepeatDrivers, Qt::LeftButton);
+  ASSERT_TRUE(cur().RepeatDrivers);
+  QTest::mouseClick(dlg.BtnOK, Qt::LeftButton);
+  QTest::mouseClick(dlg.BtnCancel, Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(cur(), shown);
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(session.md.stat[k].reset) << k;
 }
 
 TEST_F(OptionsTest, DefaultsAsksAndRestoresOnlyOnYes) {

@@ -170,20 +170,21 @@ TEST_F(TableFixture, ThreePlotModes) {
   PlotList p;
   p.Add("B");
   const ModeCase cases[] = {
-      {kActual, false, {2, 3, 4}, true, "x 10^ 3"},
-      // relative: extent 1..2 has scale 1
-      {kRelative, false, {1, 1.5, 2}, true, "x 10^ 0"},
-      {kCumulative, false, {0, 1000, 2000}, false, " "},
-      {kActual, true, {2, 3, 4}, true, "x 10^ 3"},
+      // The left axis names the series' units and the decimal scale, when there is one.
+      {kActual, false, {2, 3, 4}, true, "g (x 10^3)"},
+      // relative: extent 1..2 has scale 1, which the title leaves out
+      {kRelative, false, {1, 1.5, 2}, true, "y/y0"},
+      {kCumulative, false, {0, 1000, 2000}, false, "y-y0 (g)"},
+      {kActual, true, {2, 3, 4}, true, "g (x 10^3)"},
       // nuv2005d: relative change unscaled, automatic axis
-      {kRelative, true, {1, 1.5, 2}, false, " "},
-      {kCumulative, true, {0, 1000, 2000}, false, " "},
+      {kRelative, true, {1, 1.5, 2}, false, "y/y0"},
+      {kCumulative, true, {0, 1000, 2000}, false, "y-y0 (g)"},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.nuv2005d ? " nuv2005d" : ""));
     const ChartResult r = ComputeChart(t, p, "Time", c.mode, c.nuv2005d);
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(r.bottomTitle, "Time");
+    EXPECT_EQ(r.bottomTitle, "Time (day)");
     ASSERT_TRUE(r.series[0].active);
     EXPECT_FALSE(r.series[1].active);
     EXPECT_EQ(r.series[0].title, "B");
@@ -212,7 +213,7 @@ TEST_F(TableFixture, AnyColumnCanBeEitherAxis) {
   p.Add("Time");
   const ChartResult r = ComputeChart(t, p, "Temperature", kActual, false);
   EXPECT_FALSE(r.failed);
-  EXPECT_EQ(r.bottomTitle, "Temperature");
+  EXPECT_EQ(r.bottomTitle, "Temperature (C)");
   EXPECT_EQ(r.series[0].x, (std::vector<double>{10, 20}));
   EXPECT_EQ(r.series[0].y, (std::vector<double>{1, 2}));
 }

@@ -53,7 +53,7 @@ TEST_F(SpeciesTable, ValuesPlottedUnscaledInEachMode) {
     EXPECT_EQ(r.series[0].y, k.y);
     EXPECT_EQ(r.series[0].x, (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(r.series[0].title, "Sp. 1 C");
-    EXPECT_EQ(r.bottomTitle, "Time");
+    EXPECT_EQ(r.bottomTitle, "Time (year)");
     EXPECT_FALSE(r.leftManual);
     EXPECT_EQ(r.S, 1);
     EXPECT_EQ(r.ymin, k.ymin);

@@ -6,6 +6,7 @@
 
 #include "fitfixture.h"
 #include "fitreport.h"
+#include "mcmc.h"
 
 namespace nuv::fit::testing {
 namespace {
@@ -163,6 +164,32 @@ TEST_F(FitTest, WritesTheFittedFileAndReport) {
   EXPECT_EQ(text.rfind("parameter,name,start,estimate,std_error,low_95,high_95", 0), 0u);
   EXPECT_NE(text.find("\ncolumn,time,observed,start,fitted,residual,weight\nC: Biomass,30,"), std::string::npos)
       << text;
+}
+
+// With plenty of data the posterior is close to normal: its standard
+// deviations agree with the least-squares standard errors.
+TEST(Nuv2005dPosterior, AgreesWithTheStandardErrors) {
+  TempDir dir;
+  const auto make = ExampleForest(180);
+  const auto file = MakeObservations(make, {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass", "N: Biomass", "C: Detrital"},
+                                     EveryNth(5, 180, 5), dir.File("obs.csv"), 0.002);
+  auto s = make();
+  Observations obs = ReadObservationCsv(file, OutputColumns(s->md, s->outputForm));
+  SetWeights(obs, true);
+  const auto free = ResolveFree(s->md, {{"ggc", 0.2, 1}, {"ma", 0.001, 0.01}});
+  FitSettings settings;
+  settings.jobs = 2;
+  const FitResult r = Fit(make, free, obs, settings);
+  ASSERT_TRUE(r.converged) << ResultText(r);
+  McmcSettings mcmc;
+  mcmc.burnIn = 200;
+  mcmc.draws = 600;
+  const McmcResult m = SampleMcmc(make, free, obs, r, settings, mcmc);
+  EXPECT_TRUE(m.converged) << McmcText(m, free);
+  for (size_t j = 0; j < free.size(); ++j) {
+    EXPECT_NEAR(m.summary[j].sd, r.estimates[j].se, 0.2 * r.estimates[j].se) << McmcText(m, free) << ResultText(r);
+    EXPECT_NEAR(m.summary[j].mean, r.estimates[j].value, 0.5 * r.estimates[j].se) << McmcText(m, free);
+  }
 }
 
 }  // namespace

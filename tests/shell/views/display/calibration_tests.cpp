@@ -206,6 +206,66 @@ TEST_F(CalibrationTest, RerunAsksRunsAndReloadsTheGrid) {
   EXPECT_EQ(raised, 1);
 }
 
+TEST_F(CalibrationTest, AValueTypedIntoASlotMarksTheParametersChanged) {
+  PickFor(2, 1);
+  session->ParamsChanged = false;
+  // Leaving the box unchanged is no edit; a new number is.
+  panel->SlotEdit(2)->setModified(true);
+  panel->StoreSlot(2);
+  EXPECT_FALSE(session->ParamsChanged);
+  panel->SlotEdit(2)->setText("1250");
+  panel->SlotEdit(2)->setModified(true);
+  panel->StoreSlot(2);
+  EXPECT_EQ(session->md.par[2].value, 1250);
+  EXPECT_TRUE(session->ParamsChanged);
+}
+
+TEST_F(CalibrationTest, ARerunThatRereadsTheFileAsksBeforeDiscardingUnsavedEdits) {
+  form->DisplayFile = WriteOutput({{1, 1, 2, 3, 4}});
+  form->LoadOutputFile();
+  struct Case {
+    bool changed, paramsTicked;
+    Answer answer;  // to the second question, when it comes
+    bool asked, reran, keepsEdits;
+  } cases[] = {
+      {false, true, Answer::Yes, false, true, false},  // nothing to lose
+      {true, false, Answer::Yes, false, true, false},  // the file's parameters are not read
+      {true, true, Answer::Yes, true, true, false},    // discard: the file's values
+      {true, true, Answer::No, true, true, true},      // keep the edits for this run
+      {true, true, Answer::Cancel, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.changed << c.paramsTicked << static_cast<int>(c.answer));
+    dialogs.shown.clear();
+    session->ParamsChanged = c.changed;
+    panel->ParamsBox()->setChecked(c.paramsTicked);
+    bool reran = false, keptEdits = false;
+    form->rerun = [&] {
+      reran = true;
+      keptEdits = form->RerunKeepsEdits;
+    };
+    dialogs.answers = {Answer::Yes, c.answer};
+    panel->RunClick();
+    EXPECT_EQ(reran, c.reran);
+    EXPECT_EQ(keptEdits, c.keepsEdits);
+    EXPECT_FALSE(form->RerunKeepsEdits);
+    ASSERT_EQ(dialogs.shown.size(), c.asked ? 2u : 1u);
+    if (c.asked) {
+      EXPECT_EQ(dialogs.shown[1].text, kRerunDiscardsEdits);
+      EXPECT_EQ(dialogs.shown[1].buttons, MsgButtons::YesNoCancel);
+    }
+  }
+}
+
+TEST_F(CalibrationTest, LongValuesShowTheirLeadingDigits) {
+  session->md.par[3].value = 0.0022313118253913;
+  PickFor(3, 2);
+  QLineEdit* e = panel->SlotEdit(3);
+  EXPECT_EQ(e->text().toStdString(), "0.0022313118253913");
+  EXPECT_EQ(e->cursorPosition(), 0);
+  EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()));
+}
+
 struct Nuv2005dCalibration : DisplayFixture {
   void SetUp() override { Make({}, CompactShell()); }
 };

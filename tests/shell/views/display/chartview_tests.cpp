@@ -13,7 +13,10 @@
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
+#include <sstream>
+
 #include "calibration.h"
+#include "numfmt.h"
 #include "displayfixture.h"
 #include "paramlist.h"
 #include "seriesform.h"
@@ -183,6 +186,64 @@ TEST_F(ChartView, ExportsTheChosenSeriesAsCsvWithAPoint) {
   form->ExportSeriesCsv(csv);
   QLocale::setDefault(before);
   EXPECT_EQ(ReadAllText(csv), "Time,Plant,Soil\n1,0.002,5\n2,0.005,6\n3,0.009,7\n");
+}
+
+TEST_F(ChartView, DailySeriesAreLinesMarkedOnlyWhereSparseOrAskedWithALegendOfEverySeries) {
+  QCustomPlot* c = form->Chart();
+  auto marked = [&](int i) { return c->graph(i)->scatterStyle().shape() != QCPScatterStyle::ssNone; };
+  Select({"Plant"});
+  form->UpdateChart();
+  EXPECT_EQ(c->graph(0)->lineStyle(), QCPGraph::lsLine);
+  EXPECT_TRUE(marked(0));  // three points
+  std::vector<std::vector<double>> year;
+  for (int day = 1; day <= 365; ++day) year.push_back({double(day), 10, 0.001 * day, 5.0 + day % 7, 1});
+  Load(WriteOutput(year, "year.out"));
+  Select({"Plant", "Soil", "Growth"});
+  form->UpdateChart();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(c->graph(i)->lineStyle(), QCPGraph::lsLine) << i;
+    EXPECT_FALSE(marked(i)) << i;
+  }
+  ASSERT_NE(ChartAction("Always Show &Markers"), nullptr);
+  ChartAction("Always Show &Markers")->trigger();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(marked(i)) << i;
+  // Against a series not in order the points stand alone.
+  form->XSeriesName() = "Soil";
+  form->UpdateChart();
+  EXPECT_EQ(c->graph(0)->lineStyle(), QCPGraph::lsNone);
+  EXPECT_TRUE(marked(0));
+  // The legend names every plotted series.
+  ASSERT_EQ(c->legend->itemCount(), 3);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i)
+    names.push_back(static_cast<QCPPlottableLegendItem*>(c->legend->item(i))->plottable()->name().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Growth", "Plant", "Soil"}));
+  EXPECT_TRUE(c->legend->visible());
+}
+
+TEST_F(ChartView, ExportedSeriesReadBackAsTheFilesValues) {
+  // The table rounds to six digits for the screen; the export does not.
+  Load(WriteOutput({{1, 10, 0.0022313118253913, 123456.789012345, 1}, {2, 11, -1.0000004e-7, 6, 2}}, "long.out"));
+  Select({"Plant", "Soil"});
+  form->UpdateChart();
+  const std::string csv = File("long.csv");
+  form->ExportSeriesCsv(csv);
+  std::vector<double> file;
+  ReadOutputRows(File("long.out"), form->Table().cols(), nullptr,
+                 [&](double* v, size_t rows) { file.insert(file.end(), v, v + rows * form->Table().cols()); });
+  std::istringstream in(ReadAllText(csv));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Time,Plant,Soil");
+  for (int row = 0; row < 2; ++row) {
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream cells(line);
+    std::string cell;
+    for (int col : {0, 2, 3}) {
+      ASSERT_TRUE(std::getline(cells, cell, ','));
+      EXPECT_EQ(StrToFloat(cell), file[static_cast<size_t>(row * form->Table().cols() + col)]) << line;
+    }
+  }
 }
 
 TEST_F(ChartView, TheFilterHidesSeriesButKeepsTheirSelection) {

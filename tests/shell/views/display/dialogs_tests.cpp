@@ -121,7 +121,7 @@ TEST_F(SeriesChooserTest, IndependentAxisChoosesOneSeries) {
   EXPECT_EQ(form->XSeriesName(), "Growth");
   Select({"Plant"});
   form->UpdateChart();
-  EXPECT_EQ(form->Chart()->xAxis->label().toStdString(), "Growth");
+  EXPECT_EQ(form->Chart()->xAxis->label().toStdString(), "Growth (g m-2 d-1)");  // the axis names its units
   EXPECT_DOUBLE_EQ(form->Chart()->graph(0)->data()->at(0)->key, 4);
 }
 

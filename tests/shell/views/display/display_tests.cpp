@@ -91,8 +91,9 @@ TEST_F(DisplayTest, ChartUpdateScalesTheLeftAxis) {
   form->UpdateChart();
   EXPECT_TRUE(dialogs.shown.empty());
   QCustomPlot* c = form->Chart();
-  EXPECT_EQ(c->yAxis->label().toStdString(), "x 10^ 3");
-  EXPECT_EQ(c->xAxis->label().toStdString(), "Time");
+  // The axes name their units, the left one its decimal scale too.
+  EXPECT_EQ(c->yAxis->label().toStdString(), "g m-2 (x 10^3)");
+  EXPECT_EQ(c->xAxis->label().toStdString(), "Time (day)");
   EXPECT_NEAR(c->yAxis->range().lower, 0.98, 1e-12);
   EXPECT_NEAR(c->yAxis->range().upper, 3.62, 1e-12);
   EXPECT_FALSE(form->Axis(AxisMark::Y).automatic);
@@ -106,15 +107,15 @@ TEST_F(DisplayTest, ChartUpdateScalesTheLeftAxis) {
 
   Select({"Soil"});
   form->UpdateChart();
-  EXPECT_EQ(c->yAxis->label().toStdString(), "x 10^ -3");
+  EXPECT_EQ(c->yAxis->label().toStdString(), "g m-2 (x 10^-3)");
   EXPECT_NEAR(c->yAxis->range().lower, 0, 1e-12);
   EXPECT_NEAR(c->yAxis->range().upper, 9, 1e-12);
 
-  // Cumulative change: every series starts at 0, automatic left axis, blank title.
+  // Cumulative change: every series starts at 0, automatic left axis.
   Select({"Plant", "Soil"});
   form->SetPlotAs(kCumulative);
   form->UpdateChart();
-  EXPECT_EQ(c->yAxis->label().toStdString(), " ");
+  EXPECT_EQ(c->yAxis->label().toStdString(), "y-y0 (g m-2)");
   EXPECT_TRUE(form->Axis(AxisMark::Y).automatic);
   EXPECT_DOUBLE_EQ(c->graph(0)->data()->at(0)->value, 0);
   EXPECT_DOUBLE_EQ(c->graph(1)->data()->at(0)->value, 0);
@@ -221,6 +222,31 @@ TEST_F(DisplayTest, NewFileAndTheCloseCommands) {
   EXPECT_TRUE(form->ReloadPending);
 }
 
+TEST_F(DisplayTest, ShowingAfterARunDrawsTheChartOfTheNewFile) {
+  // A chart of three days, then the file of a longer and of a shorter run.
+  Make();
+  form->DisplayFile = WriteOutput({{1, 0, 1, 5, 0}, {2, 0, 2, 5, 0}, {3, 0, 3, 5, 0}});
+  form->PrepareShow();
+  Select({"Plant"});
+  form->UpdateChart();
+  const std::vector<std::vector<double>> runs[] = {
+      {{1, 0, 1, 5, 0}, {2, 0, 2, 5, 0}, {3, 0, 3, 5, 0}, {4, 0, 4, 5, 0}, {5, 0, 5, 5, 0}},
+      {{1, 0, 7, 5, 0}, {2, 0, 8, 5, 0}},
+  };
+  for (const auto& rows : runs) {
+    WriteOutput(rows);
+    form->RunStarting(false);
+    form->RunEnded(form->DisplayFile);
+    form->PrepareShow();
+    const ChartSeries& plant = form->LastChart().series[0];
+    ASSERT_EQ(plant.x.size(), rows.size());
+    EXPECT_EQ(plant.x.back(), rows.back()[0]);
+    EXPECT_EQ(form->Chart()->graph(0)->dataCount(), static_cast<int>(rows.size()));
+    EXPECT_DOUBLE_EQ(form->Chart()->xAxis->range().upper, rows.back()[0]);
+  }
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(DisplayTest, TableAndChartModes) {
   Make();
   form->DisplayFile = WriteOutput({{1, 1, 2, 3, 4}});
@@ -234,6 +260,7 @@ TEST_F(DisplayTest, TableAndChartModes) {
   EXPECT_TRUE(form->Grid()->isVisibleTo(form.get()));
   EXPECT_FALSE(form->Chart()->isVisibleTo(form.get()));
   EXPECT_FALSE(form->SeriesList()->isVisibleTo(form.get()));
+  EXPECT_FALSE(form->SeriesFilter()->isVisibleTo(form.get()));  // it filters the list only
   EXPECT_FALSE(chartMenu->isVisible());
 
   form->TableMode = false;
@@ -241,6 +268,7 @@ TEST_F(DisplayTest, TableAndChartModes) {
   EXPECT_FALSE(form->Grid()->isVisibleTo(form.get()));
   EXPECT_TRUE(form->Chart()->isVisibleTo(form.get()));
   EXPECT_TRUE(form->SeriesList()->isVisibleTo(form.get()));
+  EXPECT_TRUE(form->SeriesFilter()->isVisibleTo(form.get()));
   EXPECT_TRUE(form->Panel()->isVisibleTo(form.get()));
   EXPECT_TRUE(chartMenu->isVisible());
   // 1200 pixels less the right-hand panel: five list columns.

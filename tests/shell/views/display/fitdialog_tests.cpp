@@ -1,6 +1,8 @@
 // "Fit..." on the calibration panel of nuv2005d: the pinned parameters are
 // fitted to a CSV file of observations and taken into the parameter table.
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -65,7 +67,24 @@ TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
     EXPECT_EQ(shown.Table->item(0, 0)->text(), "ggc");
     return true;
   };
+  // The progress window shows its whole title and the elapsed and left times.
+  QString progressText;
+  int progressWidth = 0, titleWidth = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QProgressDialog* p : form->findChildren<QProgressDialog*>())
+      if (p->isVisible()) {
+        progressText = p->labelText();
+        progressWidth = p->width();
+        titleWidth = p->fontMetrics().horizontalAdvance(p->windowTitle());
+      }
+  });
+  poll.start(5);
   panel->FitButton()->click();
+  poll.stop();
+  EXPECT_TRUE(progressText.contains("Elapsed")) << progressText.toStdString();
+  EXPECT_TRUE(progressText.contains("left")) << progressText.toStdString();
+  EXPECT_GT(progressWidth, titleWidth + 100);
   EXPECT_EQ(boundsShown, (std::vector<std::string>{"ggc 0.225 0.9", "ma 0.0015 0.006"}));
   ModelData& md = session->md;
   EXPECT_NEAR(md.par[md.FindSymbol(kParamSymbol, "ggc")].value, 0.5, 1e-4 * 0.5);
@@ -75,6 +94,17 @@ TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
   EXPECT_EQ(panel->SlotEdit(1)->text().toStdString(), FloatToStr(offered));
   EXPECT_TRUE(dialogs.shown.empty()) << dialogs.texts()[0];
 
+  // The panel's Run asks before the taken values would be read over from the
+  // parameter file; No runs with them.
+  bool keptForRun = false;
+  form->rerun = [&] { keptForRun = form->RerunKeepsEdits; };
+  dialogs.answers = {Answer::Yes, Answer::No};
+  panel->RunClick();
+  ASSERT_GE(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].text, kRerunDiscardsEdits);
+  EXPECT_TRUE(keptForRun);
+  dialogs.shown.clear();
+
   // The bounds chosen are offered again at the next fit; Close keeps the table.
   boundsShown.clear();
   action.ask = [&](TDlgFit& dlg, FitRequest&) {
@@ -83,6 +113,27 @@ TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
   };
   panel->FitButton()->click();
   EXPECT_EQ(boundsShown, std::vector<std::string>{"0.001"});
+}
+
+TEST_F(FitActionTest, BoundsThatLeaveOutTheStartKeepTheDialogOpenSayingWhy) {
+  ASSERT_TRUE(panel->Pin(1, "ggc"));  // 0.45 in the example file
+  TDlgFit dlg(*session, dialogs);
+  dlg.Prepare({"ggc"});
+  dlg.RbCsv->setChecked(true);
+  dlg.EdCsv->setText("obs.csv");
+  dlg.Bounds->item(0, 2)->setText("0.5");
+  dlg.Bounds->item(0, 3)->setText("0.9");
+  dlg.show();
+  dlg.accept();
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find("lies outside its bounds"), std::string::npos) << dialogs.shown[0].text;
+  dlg.Bounds->item(0, 2)->setText("0.2");
+  dlg.accept();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  ASSERT_EQ(dlg.Request().free.size(), 1u);
+  EXPECT_EQ(dlg.Request().free[0].low, 0.2);
 }
 
 TEST_F(FitActionTest, NeedsPinnedParametersAndReadableObservations) {

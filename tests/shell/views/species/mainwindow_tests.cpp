@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 
 #include "calculate.h"
@@ -118,6 +119,30 @@ TEST_F(SpeciesWindow, CountShowsControlsAndRebuildsTablesAndViews) {
   EXPECT_EQ(w.FmParameter->plainSheets[0]->Caption(), "Act Tiss C Sp1");
   const TModelDef& d = session.md.ModelDef;
   EXPECT_EQ(w.FmDisplay->Table().cols(), d.numdrivers + d.numstates + d.numprocesses + 1);
+}
+
+TEST_F(SpeciesWindow, TheParameterEditorOfFiveSpeciesGivesItsGridTheRoom) {
+  // Five species have dozens of pages: their tab rows must not squeeze the
+  // grid to a strip at the editor's size on a 1366 x 768 screen.
+  Choose("5");
+  TFmParameter* editor = w.FmParameter;
+  editor->resize(760, 520);
+  editor->show();
+  QApplication::processEvents();
+  TMyPageControl* pages = editor->plainPageControl;
+  ASSERT_GT(pages->PageCount(), 5);
+  for (int i : {0, pages->PageCount() - 1}) {
+    pages->setActivePage(pages->Pages(i));
+    QApplication::processEvents();
+    QTableWidget* grid = pages->Pages(i)->grid;
+    ASSERT_GT(grid->rowCount(), 0);
+    const int rowsInView = grid->viewport()->height() / grid->rowHeight(0);
+    EXPECT_GE(rowsInView, std::min(5, grid->rowCount())) << "page " << i;
+    // The active page's tab stays in reach.
+    const QToolButton* tab = pages->RowTabs()[static_cast<size_t>(i)];
+    EXPECT_FALSE(tab->visibleRegion().isEmpty()) << "page " << i;
+  }
+  editor->hide();
 }
 
 TEST_F(SpeciesWindow, BatchModeRebuildsNoViews) {
