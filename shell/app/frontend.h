@@ -35,6 +35,7 @@ class TFmTrouble;
 class TFmProgress;
 class TFmManual;
 class TDataForm;
+class TFmExperiment;
 
 bool FileExists(const std::string& name);
 
@@ -71,6 +72,10 @@ class TFmShellMain : public QMainWindow {
   void MITableClick();
   void MIFromFileClick();
   virtual void MIAboutClick() = 0;
+  // Experiments -> "&New Experiment..." (the set-up, then the runs) and
+  // "&Open Experiment..." (a folder's design.csv or summary.csv).
+  void MINewExperimentClick();
+  void MIOpenExperimentClick();
   // Help -> "&User Manual": the manual shipped with the program, beside the
   // windows (not modal).
   void MIManualClick();
@@ -96,6 +101,8 @@ class TFmShellMain : public QMainWindow {
   QAction *MIParamOpen, *MISave, *MISaveAs, *MIDriverOpen, *MIDriverEdit, *MIOutputFile, *MIExit;
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
+  QMenu* MIExperiments = nullptr;
+  QAction *MINewExperiment = nullptr, *MIOpenExperiment = nullptr;
   QAction* MIManual = nullptr;
 
   // The program's other windows.
@@ -106,6 +113,7 @@ class TFmShellMain : public QMainWindow {
   TDataForm* FmDisplay;  // the output display
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
+  TFmExperiment* FmExperiment = nullptr;  // the experiment window opened last
   TFmManual* FmManual = nullptr;  // made when first asked for
 
  signals:
@@ -128,6 +136,8 @@ class TFmShellMain : public QMainWindow {
     const char* drivers;
   };
   void BuildFilesAndEditMenus(const FileMenuCaptions& captions);
+  // The Experiments menu.
+  void BuildExperimentsMenu();
   QAction* AddItem(QMenu* menu, const char* text, std::function<void()> handler);
   // Help -> "&User Manual" (F1) in the face's help menu.
   void AddManualItem(QMenu* help);
@@ -170,6 +180,9 @@ class TFmShellMain : public QMainWindow {
  private:
   // The window's end steps, on its thread, after the core's.
   void RunEnded(const RunResult& result);
+  // The experiment window to show an experiment in: the last one, unless its
+  // runs are under way.
+  TFmExperiment* ExperimentWindow();
 
   bool running_ = false;
   bool inBoxLeave_ = false;

@@ -90,6 +90,8 @@ void TFmNuvMain::BuildMenu() {
   MIAutoChart->setToolTip(hint);
   out->setToolTipsVisible(true);
 
+  BuildExperimentsMenu();
+
   QMenu* help = mb->addMenu("&Help");
   AddManualItem(help);
   MIAbout = AddItem(help, "&About", [this] { MIAboutClick(); });

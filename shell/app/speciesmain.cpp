@@ -101,13 +101,15 @@ void TFmSpeciesMain::BuildMenu() {
   MITable->setEnabled(false);
   MIFromFile = AddItem(MIView, "From &File", [this] { MIFromFileClick(); });
   MIViewTimeStep = AddItem(MIView, "&Time Step", [this] { MIViewTimeStepClick(); });
+  BuildExperimentsMenu();
 
   MIAbout = mb->addAction("&About");
   connect(MIAbout, &QAction::triggered, this, [this] { MIAboutClick(); });
   AddManualItem(mb->addMenu("&Help"));
 
   // Until the number of species is entered only "&About" can be used.
-  for (QMenu* m : {MIFiles, MIEdit, MICalculate, MIView}) {
+  for (QMenu* m : {MIFiles, MIEdit, MICalculate, MIView, MIExperiments}) {
+    if (!m) continue;
     m->setEnabled(false);
     m->menuAction()->setEnabled(false);
   }
@@ -167,7 +169,8 @@ void TFmSpeciesMain::ChooseFiles(const std::string& par, const std::string& drr,
 // The number of species.
 
 void TFmSpeciesMain::SpeciesChosen(int) {
-  for (QMenu* m : {MIFiles, MIEdit, MIView}) {
+  for (QMenu* m : {MIFiles, MIEdit, MIView, MIExperiments}) {
+    if (!m) continue;
     m->setEnabled(true);
     m->menuAction()->setEnabled(true);
   }

@@ -229,4 +229,22 @@ std::vector<std::string> RunArgs::Given() const {
   return args;
 }
 
+std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
+  // The parser stays with the options: Given() asks it what was given.
+  struct Parsed {
+    CLI::App app;
+    RunArgs args;
+  };
+  auto p = std::make_shared<Parsed>();
+  p->args.Add(p->app, program);
+  std::vector<std::string> reversed(words.rbegin(), words.rend());
+  try {
+    p->app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
+  }
+  p->args.Check(program.variant);
+  return std::shared_ptr<const RunArgs>(p, &p->args);
+}
+
 }  // namespace nuv

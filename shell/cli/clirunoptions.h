@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,6 +47,7 @@ class RunArgs {
   std::optional<uint64_t> seed;
 
  private:
+  friend std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>&, const ProgramInfo&);
   struct Value {
     explicit Value(const char* n) : name(n) {}
     const char* name;
@@ -71,5 +73,10 @@ class RunArgs {
   // The limits of the species count; nothing when the model offers no choice.
   std::optional<std::pair<int, int>> speciesLimits_;
 };
+
+// Run options given as words ("--stop", "1825", ...), parsed and checked as
+// the command line parses and checks them: a batch another front end starts
+// runs as `batch` with the same words does. Throws UsageError.
+std::shared_ptr<const RunArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program);
 
 }  // namespace nuv

@@ -1,0 +1,175 @@
+// The Experiments window on nuv2005d and the example forest: set up in the
+// dialog, run in the background, and compared number for number with the same
+// experiment made by the command line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "equations.h"
+#include "experimentsetup.h"
+#include "experimentwindow.h"
+#include "experiments/slurm.h"
+#include "scripteddialogs.h"
+#include "session.h"
+#include "tempfolder.h"
+
+namespace nuv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+ProgramInfo Nuv2005d() { return {"nuv2005d", "test", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }}; }
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+struct ExperimentWindowTest : ::testing::Test {
+  void SetUp() override {
+    s.Define();
+    s.dialogs = &dialogs;
+    s.parFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.par";
+    s.drvFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.drr";
+    ASSERT_TRUE(s.ReadParams(s.parFileName));
+    s.times.StartTime = 1;
+    s.times.StopTime = 365;
+  }
+
+  // The set-up dialog filled as a user would: three parameters of the
+  // worked example, one of them on a log scale.
+  bool SetUpExperiment(int method, int n, const std::string& at, const std::string& folder, ExperimentPlan& plan,
+                       std::string& outdir) {
+    TDlgExperimentSetup setup(s, dialogs);
+    setup.Prepare();
+    EXPECT_TRUE(setup.SetRange("Bamax", 400, 800, false));
+    EXPECT_TRUE(setup.SetRange("qmin", 25, 45, false));
+    EXPECT_TRUE(setup.SetRange("c", 0.05, 0.2, true));
+    setup.CbMethod->setCurrentIndex(method);
+    setup.SpN->setValue(n);
+    setup.EdDesignSeed->setText("1");
+    setup.SpJobs->setValue(2);
+    setup.CbEveryState->setChecked(false);
+    for (int i = 0; i < setup.Columns->count(); ++i) {
+      const std::string c = setup.Columns->item(i)->text().toStdString();
+      setup.Columns->item(i)->setCheckState(c == "Bc" || c == "Bn" || c == "Dn" ? Qt::Checked : Qt::Unchecked);
+    }
+    setup.EdAt->setText(QString::fromStdString(at));
+    setup.EdFolder->setText(QString::fromStdString(folder));
+    return setup.Collect(plan, outdir);
+  }
+
+  // The program's command line, in this process.
+  int Cli(const std::vector<std::string>& args) {
+    out.str("");
+    err.str("");
+    return RunCommandLine(args, Nuv2005d(), out, err);
+  }
+
+  TempFolder dir;
+  ScriptedDialogs dialogs;
+  Session s{Nuv2005d()};
+  std::ostringstream out, err;
+};
+
+// The window's Morris screening, run on two workers, holds the design, the
+// summary and the indices the command line makes of the same ranges.
+TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
+  ExperimentPlan plan;
+  std::string folder;
+  ASSERT_TRUE(SetUpExperiment(3, 4, "", dir.file("morris"), plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  w.RunClick();
+  w.WaitUntilDone();
+  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  ASSERT_TRUE(w.results().summary);
+  EXPECT_EQ(w.results().summary->rows.size(), 16u);
+  EXPECT_EQ(w.results().summary->failed, 0);
+
+  const std::string cli = dir.file("cli");
+  ASSERT_EQ(Cli({"design", "--method", "morris", "--ranges", folder + "/ranges.csv", "--n", "4", "--seed", "1", "--out",
+                 dir.file("cli-design.csv")}), 0) << err.str();
+  EXPECT_EQ(ReadAll(dir.file("cli-design.csv")), ReadAll(folder + "/design.csv"));
+  std::vector<std::string> batch{"batch", dir.file("cli-design.csv"), s.parFileName, s.drvFileName, cli};
+  batch.insert(batch.end(), plan.runOptions.begin(), plan.runOptions.end());
+  batch.insert(batch.end(), {"--columns", "Bc,Bn,Dn", "--jobs", "1", "--quiet"});
+  ASSERT_EQ(Cli(batch), 0) << err.str();
+  EXPECT_EQ(ReadAll(cli + "/summary.csv"), ReadAll(folder + "/summary.csv"));
+  ASSERT_EQ(Cli({"analyse", "--method", "morris", dir.file("cli-design.csv"), cli + "/summary.csv", "--out",
+                 dir.file("indices.csv")}), 0) << err.str();
+  EXPECT_EQ(w.Morris->Csv(), ReadAll(dir.file("indices.csv")));
+  // The chart shows mu* and sigma of the chosen output, a label per parameter.
+  EXPECT_EQ(w.Morris->Output->count(), 3);
+}
+
+// A cancelled experiment keeps its finished runs; the command line's
+// --resume, as commands.txt gives it, makes the rest, and the window then
+// shows the whole summary.
+TEST_F(ExperimentWindowTest, CancelledRunsResumeFromTheCommandLine) {
+  ExperimentPlan plan;
+  std::string folder;
+  ASSERT_TRUE(SetUpExperiment(1, 12, "120,240,365", dir.file("lhs"), plan, folder));
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Create(plan, folder));
+  w.RunClick();
+  // Cancel once the first rows are recorded.
+  while (w.running() && (!fs::exists(folder + "/summary.csv") || Lines(folder + "/summary.csv").size() < 3))
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  w.CancelClick();
+  w.WaitUntilDone();
+  const size_t kept = Lines(folder + "/summary.csv").size() - 1;
+  ASSERT_GE(kept, 2u);
+  ASSERT_LT(kept, 12u) << "the runs ended before Cancel";
+  EXPECT_EQ(w.BtnRun->text(), "&Resume");
+
+  // The resume line of commands.txt, its words as a shell would split them.
+  std::string resume;
+  for (const std::string& l : Lines(folder + "/commands.txt"))
+    if (l.find(" batch ") != std::string::npos && l.find("--resume") != std::string::npos) resume = l;
+  ASSERT_FALSE(resume.empty()) << ReadAll(folder + "/commands.txt");
+  std::vector<std::string> words = exp::SplitOptions("--x " + resume.substr(resume.find(" batch ") + 1));
+  words.erase(words.begin());
+  words.push_back("--quiet");
+  ASSERT_EQ(Cli(words), 0) << err.str();
+
+  ASSERT_TRUE(w.Open(folder));
+  ASSERT_TRUE(w.results().summary);
+  EXPECT_EQ(w.results().summary->rows.size(), 12u);
+  EXPECT_FALSE(w.BtnRun->isEnabled());
+
+  // The same design made at once on the command line: the same rows (a
+  // resumed summary holds them in the order they were made).
+  std::vector<std::string> batch{"batch", folder + "/design.csv", s.parFileName, s.drvFileName, dir.file("cli")};
+  batch.insert(batch.end(), plan.runOptions.begin(), plan.runOptions.end());
+  batch.insert(batch.end(), {"--columns", "Bc,Bn,Dn", "--at", "120,240,365", "--quiet"});
+  ASSERT_EQ(Cli(batch), 0) << err.str();
+  std::vector<std::string> mine = Lines(folder + "/summary.csv"), theirs = Lines(dir.file("cli") + "/summary.csv");
+  std::sort(mine.begin() + 1, mine.end());
+  std::sort(theirs.begin() + 1, theirs.end());
+  EXPECT_EQ(mine, theirs);
+}
+
+}  // namespace
+}  // namespace nuv::testing

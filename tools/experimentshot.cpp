@@ -1,0 +1,168 @@
+// The pictures of the Experiments window for the documentation, made with
+// nuv2005d on its example forest: the set-up of a Morris screening of four
+// parameters, the window while it runs, and its results (the Morris chart, the
+// summary table, a scatter), a Sobol' analysis and the prediction bands of a
+// Latin hypercube.
+// Usage: experimentshot EXAMPLES_DIR OUTPUT_DIR WORK_DIR
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSpinBox>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <clocale>
+#include <iostream>
+
+#include "equations.h"
+#include "experimentsetup.h"
+#include "experimentwindow.h"
+#include "nuvmain.h"
+#include "screenshots.h"
+#include "session.h"
+#include "uidialogs.h"
+
+namespace {
+
+class Unattended : public nuv::UiDialogs {
+ public:
+  nuv::Answer Message(const std::string& text, nuv::MsgType, nuv::MsgButtons buttons) override {
+    std::cerr << text << "\n";
+    return buttons == nuv::MsgButtons::Ok || buttons == nuv::MsgButtons::OkCancel ? nuv::Answer::Ok : nuv::Answer::Yes;
+  }
+  bool OpenFile(const nuv::FileDialogSetup&, std::string&) override { return false; }
+  bool SaveFile(const nuv::FileDialogSetup&, std::string&) override { return false; }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+int failures = 0;
+
+void Save(QWidget* w, const QString& file) {
+  if (!nuv::SaveWindowPicture(w, file)) {
+    std::cerr << "cannot write " << file.toStdString() << "\n";
+    ++failures;
+  }
+}
+
+// Sets up, runs and shows one experiment.
+nuv::TFmExperiment* Run(nuv::TFmNuvMain& main, nuv::UiDialogs& d, const QString& out, const std::string& folder,
+                        int method, int n, const char* at, const std::vector<std::string>& columns, bool shootSetup) {
+  nuv::TDlgExperimentSetup setup(main.session(), d, &main);
+  setup.Prepare();
+  setup.SetRange("Bamax", 400, 800, false);
+  setup.SetRange("qmin", 25, 45, false);
+  setup.SetRange("c", 0.05, 0.2, true);
+  setup.SetRange("qmax", 200, 400, false);
+  setup.CbMethod->setCurrentIndex(method);
+  setup.SpN->setValue(n);
+  setup.EdDesignSeed->setText("1");
+  setup.CbEveryState->setChecked(columns.empty());
+  for (int i = 0; i < setup.Columns->count(); ++i) {
+    const std::string c = setup.Columns->item(i)->text().toStdString();
+    setup.Columns->item(i)->setCheckState(std::find(columns.begin(), columns.end(), c) != columns.end() ? Qt::Checked
+                                                                                                      : Qt::Unchecked);
+  }
+  setup.EdAt->setText(at);
+  setup.EdFolder->setText(QString::fromStdString(folder));
+  setup.resize(980, 700);
+  if (shootSetup) {
+    setup.show();
+    setup.Params->scrollToTop();
+    Save(&setup, out + "/experiments-setup.png");
+    setup.hide();
+  }
+  nuv::ExperimentPlan plan;
+  std::string dir;
+  if (!setup.Collect(plan, dir)) {
+    ++failures;
+    return nullptr;
+  }
+  auto* w = new nuv::TFmExperiment(main.session(), d, &main);
+  w->resize(1100, 720);
+  if (!w->Create(plan, dir)) {
+    ++failures;
+    return w;
+  }
+  w->show();
+  w->RunClick();
+  if (shootSetup) {
+    // Once a few runs are done, with the time left showing.
+    for (int i = 0; i < 400 && w->running() && (i < 30 || w->Progress->value() < 40); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(50);
+    }
+    Save(w, out + "/experiments-running.png");
+  }
+  w->WaitUntilDone();
+  return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: experimentshot EXAMPLES_DIR OUTPUT_DIR WORK_DIR\n";
+    return 2;
+  }
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  const std::string ex = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath("nuv2005d").toStdString() + "/";
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  const std::string work = argv[3];
+  QDir().mkpath(out);
+  QDir(QString::fromStdString(work)).removeRecursively();
+  QDir().mkpath(QString::fromStdString(work));
+
+  nuv::Session session(nuv::ProgramInfo{"nuv2005d", "docs", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }});
+  Unattended dialogs;
+  nuv::TFmNuvMain main(session, dialogs);
+  main.show();
+  main.ChooseFiles(ex + "temperate_forest.par", ex + "temperate_forest.drr", work + "/run.out");
+  main.EdStopTime->setText("1825");
+  main.EdStopTime->setModified(true);
+  main.EdStopTimeExit();
+
+  // The main window with its Experiments menu open.
+  main.menuBar()->setActiveAction(main.MIExperiments->menuAction());
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+  if (QScreen* screen = main.screen()) {
+    const QRect r = main.frameGeometry().united(main.MIExperiments->geometry()).adjusted(-4, -4, 4, 4);
+    if (!screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(out + "/experiments-menu.png", "PNG")) ++failures;
+  }
+  main.MIExperiments->hide();
+
+  nuv::TFmExperiment* morris = Run(main, dialogs, out, work + "/morris", 3, 20, "", {"Bc", "Bn", "Dn"}, true);
+  if (morris) {
+    morris->Tabs->setCurrentWidget(morris->Morris);
+    morris->Morris->Output->setCurrentText("Bc");
+    Save(morris, out + "/experiments-morris.png");
+    morris->Tabs->setCurrentWidget(morris->Summary);
+    Save(morris, out + "/experiments-summary.png");
+    morris->Tabs->setCurrentWidget(morris->Scatter);
+    morris->Scatter->Parameter->setCurrentText("Bamax");
+    morris->Scatter->Output->setCurrentText("Bc");
+    Save(morris, out + "/experiments-scatter.png");
+    morris->hide();
+  }
+
+  main.EdStopTime->setText("730");
+  main.EdStopTime->setModified(true);
+  main.EdStopTimeExit();
+  if (nuv::TFmExperiment* sobol = Run(main, dialogs, out, work + "/sobol", 2, 32, "", {"Bc", "Dn"}, false)) {
+    sobol->Tabs->setCurrentWidget(sobol->Sobol);
+    sobol->Sobol->Output->setCurrentText("Bc");
+    Save(sobol, out + "/experiments-sobol.png");
+    sobol->hide();
+  }
+  return failures == 0 ? 0 : 1;
+}
