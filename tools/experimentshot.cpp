@@ -21,7 +21,8 @@
 #include <clocale>
 #include <iostream>
 
-#include "equations.h"
+#include "presets.h"
+#include "nuv2005d/nuv2005d.h"
 #include "experimentsetup.h"
 #include "experimentwindow.h"
 #include "nuvmain.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   QDir(QString::fromStdString(work)).removeRecursively();
   QDir().mkpath(QString::fromStdString(work));
 
-  nuv::Session session(nuv::ProgramInfo{"nuv2005d", "docs", nuv::Nuv2005dVariant(), [] { return nuv::MakeNuv2005dModel(); }});
+  nuv::Session session(nuv::ProgramInfo{"nuv2005d", "docs", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }});
   Unattended dialogs;
   nuv::TFmNuvMain main(session, dialogs);
   main.show();

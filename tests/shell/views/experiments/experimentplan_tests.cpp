@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "presets.h"
 #include "experimentplan.h"
 #include "session.h"
 #include "tempfolder.h"
@@ -28,8 +29,8 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
     std::function<void(RunTimes&, TRunOptions&, double& limit)> set;
   };
   const Case cases[] = {
-      {"plain daily run", NewestVariant(), [](RunTimes& t, TRunOptions&, double&) { t.StopTime = 730; }},
-      {"steps, offset, end-only and the output limit", NewestVariant(),
+      {"plain daily run", FullShell(), [](RunTimes& t, TRunOptions&, double&) { t.StopTime = 730; }},
+      {"steps, offset, end-only and the output limit", FullShell(),
        [](RunTimes& t, TRunOptions& o, double& limit) {
          t.StartTime = 5;
          t.StopTime = 400;
@@ -41,14 +42,14 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
          o.ErrorMult = 3;
          limit = 12.5e6;
        }},
-      {"yearly output", NewestVariant(),
+      {"yearly output", FullShell(),
        [](RunTimes& t, TRunOptions& o, double&) {
          t.StopTime = 3650;
          o.OutputAnnual = true;
          o.OutputDayOfYear = 180;
        }},
       // No percent P has P / 100 == 0.007: the command line's nearest is taken.
-      {"special run with a steady-state percent", Nuv2005dVariant(),
+      {"special run with a steady-state percent", CompactShell(),
        [](RunTimes& t, TRunOptions& o, double&) {
          t.StopTime = 3650;
          o.NormalRun = false;
@@ -61,7 +62,7 @@ TEST(RunOptionWords, ReachTheBatchRunsUnchanged) {
          o.SSCriteria = 0.007;
          o.SSTime = 30;
        }},
-      {"the oldest shell's loop", SpeciesVariant(),
+      {"the oldest shell's loop", SimpleShell(),
        [](RunTimes& t, TRunOptions& o, double&) {
          t.StartTime = 0;
          t.StopTime = 200;

@@ -16,8 +16,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "presets.h"
 #include "cli.h"
-#include "equations.h"
+#include "nuv2005d/nuv2005d.h"
 #include "experimentsetup.h"
 #include "experimentwindow.h"
 #include "experiments/slurm.h"
@@ -30,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProgramInfo Nuv2005d() { return {"nuv2005d", "test", Nuv2005dVariant(), [] { return MakeNuv2005dModel(); }}; }
+ProgramInfo Nuv2005d() { return {"nuv2005d", "test", CompactShell(), [] { return MakeNuv2005dModel(); }}; }
 
 std::string ReadAll(const std::string& file) {
   std::ifstream in(file);
