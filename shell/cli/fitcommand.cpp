@@ -184,7 +184,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (c.out.empty()) throw UsageError{"--out names the fitted parameter file"};
     try {
       // No file the fit writes may be one it reads, nor two of them one file.
-      RefuseOutputsOverInputs({{"--out", c.out}, {"--report", c.report}, {"--plot", c.plot}},
+      RefuseOutputsOverInputs({{"--out", c.out}, {"--report", c.report}, {"--plot", c.plot}, {"--samples", c.samples}},
                               {{"parameter file", c.par},
                                {"driver file", s.drvFileName},
                                {"observations file", c.observed}});
@@ -204,8 +204,6 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       throw UsageError{"--chains must be a whole number from 2 to " + std::to_string(kMaxJobs)};
     if (c.burnIn < 0) throw UsageError{"--burn-in must not be negative"};
     if (c.draws < 4) throw UsageError{"--draws must be at least 4"};
-    if (!c.samples.empty() && (SameFile(c.samples, c.par) || SameFile(c.samples, c.out)))
-      throw UsageError{"--samples must name a file of its own"};
     std::vector<FreeSpec> specs;
     for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
     free = ResolveFree(s.md, specs);
