@@ -18,16 +18,6 @@ namespace nuv {
 
 namespace fs = std::filesystem;
 
-std::string MethodName(exp::Method m) {
-  switch (m) {
-    case exp::Method::Grid: return "grid";
-    case exp::Method::Lhs: return "lhs";
-    case exp::Method::Sobol: return "sobol";
-    case exp::Method::Morris: return "morris";
-  }
-  return "";
-}
-
 std::optional<exp::Method> IndicesMethod(const exp::Design& d) {
   const size_t k = d.parameters.size();
   const size_t rows = d.values.size();
@@ -179,7 +169,7 @@ std::string CommandsText(const ExperimentPlan& p, const std::string& outdir) {
   const std::string prog = p.program.empty() ? "PROGRAM" : p.program;
   std::string t = "# The experiment in " + dir + " from the command line.\n";
   t += "# The design (already written as design.csv):\n";
-  t += Quoted({prog, "design", "--method", MethodName(p.method), "--ranges", (fs::path(dir) / "ranges.csv").string(),
+  t += Quoted({prog, "design", "--method", MethodWord(p.method), "--ranges", (fs::path(dir) / "ranges.csv").string(),
                "--n", std::to_string(p.n), "--seed", std::to_string(p.designSeed), "--out", design}) + "\n";
   std::vector<std::string> batch = BatchWords(p, dir);
   batch.insert(batch.begin(), prog);
@@ -194,7 +184,7 @@ std::string CommandsText(const ExperimentPlan& p, const std::string& outdir) {
   t += Quoted({prog, "gather", dir}) + "\n";
   if (p.method == exp::Method::Morris || p.method == exp::Method::Sobol) {
     t += "# The sensitivity indices:\n";
-    t += Quoted({prog, "analyse", "--method", MethodName(p.method), design, summary, "--out",
+    t += Quoted({prog, "analyse", "--method", MethodWord(p.method), design, summary, "--out",
                  (fs::path(dir) / "indices.csv").string()}) + "\n";
   }
   return t;
@@ -208,7 +198,7 @@ void WriteExperimentFiles(const ExperimentPlan& p, const std::string& outdir) {
   std::vector<std::vector<std::string>> lines{
       {"setting", "value"},
       {"program", p.program},
-      {"method", MethodName(p.method)},
+      {"method", MethodWord(p.method)},
       {"n", std::to_string(p.n)},
       {"design seed", std::to_string(p.designSeed)},
       {"parameter file", p.par},

@@ -21,7 +21,7 @@ namespace nuv {
 struct Session;
 
 // "grid", "lhs", "sobol" or "morris".
-std::string MethodName(exp::Method m);
+inline std::string MethodWord(exp::Method m) { return exp::MethodName(m); }
 
 // Morris trajectories or Saltelli blocks, told from the design's values (a
 // design made elsewhere carries no name of its method); none for a grid or a

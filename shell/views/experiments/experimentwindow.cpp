@@ -123,8 +123,8 @@ void TFmExperiment::Reload() {
   const size_t rows = r_.design.values.size();
   std::string what = std::to_string(rows) + " design rows of " + std::to_string(r_.design.parameters.size()) +
                      " parameters";
-  if (r_.plan) what = MethodName(r_.plan->method) + " design, " + what;
-  else if (r_.indices) what = MethodName(*r_.indices) + " design (from its shape), " + what;
+  if (r_.plan) what = MethodWord(r_.plan->method) + " design, " + what;
+  else if (r_.indices) what = MethodWord(*r_.indices) + " design (from its shape), " + what;
   const long replicates = r_.plan ? r_.plan->replicates : 1;
   if (r_.summary) {
     const long missing = MissingRuns(r_.design, *r_.summary, replicates);

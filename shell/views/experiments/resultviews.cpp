@@ -45,7 +45,7 @@ ExperimentResults LoadResults(const std::string& folder) {
   }
   r.summary = ReadSummaryTable(r.SummaryFile());
   if (!r.indices) {
-    r.indicesError = "A " + (r.plan ? MethodName(r.plan->method) : std::string("grid or Latin hypercube")) +
+    r.indicesError = "A " + (r.plan ? MethodWord(r.plan->method) : std::string("grid or Latin hypercube")) +
                      " design gives no sensitivity indices: see the scatter and the bands.";
     return r;
   }

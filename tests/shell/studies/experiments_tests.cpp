@@ -949,6 +949,8 @@ TEST_F(BatchTest, ADesignNamingOneParameterTwiceIsRefusedBeforeAnyRun) {
             1);
   EXPECT_NE(err.str().find("are one parameter (r), named twice"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(dir.file("t/summary.csv")));
+}
+
 TEST(Bands, QuantilesPerColumnAndTimeWithFailedRunsLeftOut) {
   testing::TempFolder dir;
   // Times out of order, a column without a time, a failed row with no values.

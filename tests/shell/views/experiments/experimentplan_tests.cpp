@@ -172,7 +172,7 @@ TEST(IndicesMethod, ToldFromTheDesignsShape) {
                         {exp::Method::Lhs, 20, std::nullopt},
                         {exp::Method::Grid, 3, std::nullopt}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(MethodName(c.method));
+    SCOPED_TRACE(MethodWord(c.method));
     EXPECT_EQ(IndicesMethod(exp::MakeDesign(c.method, ranges, c.n, 4)), c.told);
   }
 }
