@@ -184,7 +184,7 @@ struct ParsedArgs {
   RunArgs args;
 };
 
-std::unique_ptr<ParsedArgs> ParseRunArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
+std::unique_ptr<ParsedArgs> ParseKeywordArgs(const std::vector<std::string>& words, const ProgramInfo& program) {
   const ShellVariant& v = program.variant;
   auto p = std::make_unique<ParsedArgs>();
   p->args.Add(p->app, program);
@@ -236,7 +236,7 @@ class PyModel {
   PyModel(const std::string& program, const std::string& par, const std::string& drr,
           const std::vector<std::string>& words)
       : program_(ProgramNamed(program)) {
-    auto p = ParseRunArgs(words, program_);
+    auto p = ParseKeywordArgs(words, program_);
     s_ = std::make_unique<Session>(program_);
     s_->dialogs = &dialogs_;
     std::ostringstream err;
@@ -327,7 +327,7 @@ class PyModel {
 
   // Puts the settings the model was loaded with back, then applies `words`.
   std::unique_ptr<ParsedArgs> Configure(const std::vector<std::string>& words) {
-    auto p = ParseRunArgs(words, program_);
+    auto p = ParseKeywordArgs(words, program_);
     s_->times = times0_;
     s_->options = options0_;
     s_->OutputLimit = outputLimit0_;

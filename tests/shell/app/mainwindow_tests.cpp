@@ -548,7 +548,8 @@ TEST_F(MainWindowTest, AccessKeysOfTheMainWindowAndTheDisplayAreEachUsedOnce) {
   for (QLabel* l : w.findChildren<QLabel*>())
     if (l->buddy() && l->window() == &w) top.push_back(l->text());
   unique(top, "main window");
-  std::vector<QMenu*> menus = w.findChildren<QMenu*>();
+  std::vector<QMenu*> menus;
+  for (QMenu* m : w.findChildren<QMenu*>()) menus.push_back(m);
   for (QMenu* m : w.FmDisplay->findChildren<QMenu*>()) menus.push_back(m);
   for (QMenu* m : menus) {
     std::vector<QString> items;

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "presets.h"
 #include "fit.h"
 #include "fitfixture.h"
 #include "testmodel.h"
@@ -16,7 +17,7 @@
 namespace nuv::fit::testing {
 
 inline ProgramInfo LinearProgram() {
-  return {"linearprog", "0.0", NewestVariant(), [] {
+  return {"linearprog", "0.0", FullShell(), [] {
             auto m = std::make_unique<nuv::testing::TestModel>();
             nuv::testing::UseLinearResponse(*m);
             return m;
