@@ -148,12 +148,12 @@ def test_fit_equals_the_fit_command(programs, tmp_path):
     obs.to_csv(tmp_path / "obs.csv", index=False)
     par, drr, _ = FILES["nuv2005d"]
     cli("nuv2005d", "fit", example(par), example(drr), "--stop", 365, "--free", "ggc:0.2:1",
-        "--free", "Active tissue loss rate:0.001:0.01", "--observed", tmp_path / "obs.csv", "--max-runs", 16,
+        "--free", "Active tissue loss rate:0.001:0.01", "--observed", tmp_path / "obs.csv", "--max-runs", 400,
         "--jobs", 2, "--out", tmp_path / "fitted.par", "--report", tmp_path / "fit.csv", "--quiet")
     m = load("nuv2005d")
     before = m.parameters
     r = m.fit(free={"ggc": (0.2, 1.0), "Active tissue loss rate": (0.001, 0.01)}, observed=obs, stop=365,
-              max_runs=16, jobs=2)
+              max_runs=400, jobs=2)
     pd.testing.assert_frame_equal(m.parameters, before)
 
     table, quantities, correlation, residuals = report_sections(tmp_path / "fit.csv")
@@ -162,7 +162,12 @@ def test_fit_equals_the_fit_command(programs, tmp_path):
         for i, name in enumerate(table[0][2:9], start=2):
             assert e[name] == pytest.approx(float(row[i]), rel=1e-12, nan_ok=True), name
         assert e["bound_hit"] == row[9]
-    q = {k: float(v) for k, v in quantities[1:]}
+    def number(text):
+        try:
+            return float(text)
+        except ValueError:
+            return text  # a word such as converged's yes or no
+    q = {k: number(v) for k, v in quantities[1:]}
     assert r.start_cost == pytest.approx(q["cost_before"], rel=1e-12)
     assert r.cost == pytest.approx(q["cost_after"], rel=1e-12)
     assert r.runs == q["runs"] and r.failed_runs == q["failed_runs"]

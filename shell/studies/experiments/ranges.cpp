@@ -49,10 +49,11 @@ std::vector<int> DesignParameterIndices(const std::vector<std::string>& names, c
 }
 
 double Range::At(double u) const {
-  if (!log) return low + u * (high - low);
-  // Both ends exactly as given, whatever the rounding of the logarithms.
+  // Both ends exactly as given, and no value outside them, whatever the
+  // rounding (0.001 + 1 * 0.009 is a hair above 0.01).
   if (u <= 0) return low;
   if (u >= 1) return high;
+  if (!log) return std::clamp(low + u * (high - low), low, high);
   return std::exp(std::log(low) + u * (std::log(high) - std::log(low)));
 }
 

@@ -338,8 +338,8 @@ TEST_F(OptionsTest, CancelAfterARefusedOkPutsBackWhatTheDialogChanged) {
   dialogs.answers = {Answer::Yes};
   QTest::mouseClick(dlg.BtnDefaults, Qt::LeftButton);
   EXPECT_FALSE(session.md.stat[1].reset);  // unchecking Reset cleared the marks
-  QTest::mouseClick(dlg.RbSpecialRun, Qt::LeftButton);
-  QTest::mouseClick(dlg.CbRepeatDrivers, Qt::LeftButton);
+  dlg.RbSpecialRun->click();
+  dlg.CbRepeatDrivers->click();
   ASSERT_TRUE(cur().RepeatDrivers);
   QTest::mouseClick(dlg.BtnOK, Qt::LeftButton);
   QTest::mouseClick(dlg.BtnCancel, Qt::LeftButton);

@@ -87,7 +87,7 @@ TEST_F(SpeciesWindow, MenuIsTheOlderOne) {
   QMenuBar* mb = w.menuBar();
   std::vector<QString> top;
   for (QAction* a : mb->actions()) top.push_back(a->text());
-  EXPECT_EQ(top, (std::vector<QString>{"&Files", "&Edit", "&Calculate", "&View", "&About"}));
+  EXPECT_EQ(top, (std::vector<QString>{"&Files", "&Edit", "&Calculate", "&View", "E&xperiments", "&About", "&Help"}));
   EXPECT_EQ(Titles(w.MIEdit), (std::vector<QString>{"&Parameters", "&State Variables", "&Drivers"}));
   EXPECT_EQ(Titles(w.MICalculate),
             (std::vector<QString>{"&At Time", "&Parameters", "&State Variables"}));
