@@ -49,6 +49,8 @@ rows = [
     ("fit's Jacobian runs, 1 thread: runs per second", "fit_bench", "BM_JacobianRuns/1/min_time:2.000/real_time", "runs_per_s", "{:.0f}", ""),
     ("fit's Jacobian runs, 2 threads: runs per second", "fit_bench", "BM_JacobianRuns/2/min_time:2.000/real_time", "runs_per_s", "{:.0f}", ""),
     ("nuviv_r2, 100 years: Python DataFrame of daily rows / command line end-only (elapsed)", "python_bench", "BM_PythonRunOverEndOnly", "python/end-only", "{:.2f}", "<= 1.10"),
+    ("nuviv_r2, 100 years: daily rows to NetCDF / end-only (elapsed)", "formats_bench", "BM_NetCdfDailyOverEndOnly/iterations:2", "daily nc/end-only", "{:.2f}", ""),
+    ("nuviv_r2, 100 years: daily rows to NetCDF / end-only (CPU)", "formats_bench", "BM_NetCdfDailyOverEndOnly/iterations:2", "daily nc/end-only cpu", "{:.2f}", ""),
     ("loading 248 MB of nuviv_r2 output into the display (s)", "display_bench", "BM_LoadCentury/real_time", "load_s", "{:.2f}", "<= 0.4"),
 ]
 print("Measured %s on %s cores (%s), load average %s before the run." % (
