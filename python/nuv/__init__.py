@@ -370,13 +370,13 @@ class Model:
             pairs = [pairs]
         if not isinstance(free, dict):
             raise ValueError("free: a dict {name: (low, high)}")
-        spec = []
+        free_bounds = []
         for name, bounds in free.items():
             try:
                 low, high = (float(b) for b in bounds)
             except (TypeError, ValueError):
                 raise ValueError(f"free: {name}: the bounds must be two numbers (low, high)") from None
-            spec.append((str(name), low, high))
+            free_bounds.append((str(name), low, high))
         with _CsvFiles() as files:
             path = ""
             if observed is not None:
@@ -391,7 +391,7 @@ class Model:
                 if not isinstance(v, numbers.Integral) or isinstance(v, bool):
                     raise ValueError(f"{name}: {v!r} is not a whole number")
             try:
-                raw = self._m.fit(spec, path, list(pairs or []), None if missing is None else float(missing),
+                raw = self._m.fit(free_bounds, path, list(pairs or []), None if missing is None else float(missing),
                                   str(method), str(weights), int(max_runs), int(jobs), _words("fit", options))
             except Error as e:
                 raise files.error(e) from None
