@@ -17,6 +17,7 @@
 class QComboBox;
 class QCustomPlot;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -122,6 +123,26 @@ class TScatterView : public TResultView {
   std::optional<SummaryTable> t_;
   std::vector<double> x_, y_;
   std::vector<std::string> runs_;
+};
+
+// The median and quantile bands of a chosen column over the recorded times,
+// computed as `analyse --method bands` computes them.
+class TBandsView : public TResultView {
+  Q_OBJECT
+ public:
+  explicit TBandsView(UiDialogs& d, QWidget* parent = nullptr);
+  void Show(const ExperimentResults& r) override;
+  std::string Csv() const override;  // every column's bands, as `analyse --method bands --out` writes them
+  QComboBox* Column;
+  QLineEdit* Quantiles;  // percents, comma-separated
+  // Reads the bands again with the quantiles typed (a note says what is wrong).
+  void Compute();
+  void Draw();
+  const std::optional<exp::Bands>& bands() const { return b_; }
+
+ private:
+  std::string summaryFile_;
+  std::optional<exp::Bands> b_;
 };
 
 }  // namespace nuv
