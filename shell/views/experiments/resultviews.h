@@ -46,7 +46,8 @@ class TResultView : public QWidget {
   Q_OBJECT
  public:
   TResultView(UiDialogs& d, const char* fileStem, QWidget* parent = nullptr);
-  virtual void Show(const ExperimentResults& r) = 0;
+  // Shows an experiment's results (views of other results leave this be).
+  virtual void Show(const ExperimentResults&) {}
   // What the CSV export writes.
   virtual std::string Csv() const = 0;
   // Writes the picture (by the extension: .png, .svg or .pdf) or the CSV,
