@@ -137,7 +137,8 @@ TEST_F(FitViewsTest, PosteriorFromTheSamplesIsTheCommandLines) {
     EXPECT_LE(density->x.back(), N(row[11]) * (1 + 1e-12));
   }
   // Every draw is in the pair's scatter.
-  EXPECT_EQ(std::count(w.Pairs->Csv().begin(), w.Pairs->Csv().end(), '\n'), 1 + 3 * 100);
+  const std::string pairs = w.Pairs->Csv();
+  EXPECT_EQ(std::count(pairs.begin(), pairs.end(), '\n'), 1 + 3 * 100);
 
   // From the samples alone, the summaries computed again are the sampler's.
   TFmFitResults alone(dialogs);
