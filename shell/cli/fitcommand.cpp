@@ -100,7 +100,8 @@ std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResul
       double top = p.threshold;
       for (double y : line.y) top = std::max(top, y);
       f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}});
+      // The interval's second end in the colour of its first (the fifth series).
+      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}, 4});
     }
     figures.push_back(std::move(f));
   }
@@ -141,7 +142,7 @@ std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vecto
       f.series.push_back(density);
       f.series.push_back({"mean", PlotSeries::Style::Line, {s.mean, s.mean}, {0, top}, {}, {}});
       f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}});
+      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}, 2});
     }
     figures.push_back(std::move(f));
   }
