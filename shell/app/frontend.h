@@ -189,6 +189,8 @@ class TFmShellMain : public QMainWindow {
   // runs are under way.
   TFmExperiment* ExperimentWindow();
   TFmFitResults* FitResultsWindow();
+  // The display's Fit... shows its profiles and posterior there.
+  void ConnectFitResults();
 
   bool running_ = false;
   bool inBoxLeave_ = false;

@@ -23,6 +23,9 @@ void TFmShellMain::BuildExperimentsMenu() {
   MIOpenExperiment = AddItem(MIExperiments, "&Open Experiment...", [this] { MIOpenExperimentClick(); });
   MIExperiments->addSeparator();
   MIOpenFitResults = AddItem(MIExperiments, "Open &Fit Results...", [this] { MIOpenFitResultsClick(); });
+}
+
+void TFmShellMain::ConnectFitResults() {
   // The panel's Fit... shows its profiles and posterior in the same window.
   if (FmDisplay && FmDisplay->Panel()) {
     TFitAction& fit = FmDisplay->Panel()->Fitting();
