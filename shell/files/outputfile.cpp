@@ -160,11 +160,6 @@ void OutputWriter::Close() {
 // ---------------------------------------------------------------------------
 // Writing beside the run.
 
-namespace {
-constexpr int kRingBlocks = 4;
-constexpr size_t kBlockValues = size_t{1} << 15;  // 256 KB of values a block
-}  // namespace
-
 BackgroundOutputWriter::~BackgroundOutputWriter() {
   try {
     Close();
@@ -178,105 +173,24 @@ void BackgroundOutputWriter::Open(const std::string& fileName, const ModelData& 
   Close();
   out_.Open(fileName, md, append);
   fields_ = OutputFieldCount(form_, md.ModelDef);
-  blockRows_ = std::max<size_t>(1, kBlockValues / static_cast<size_t>(fields_));
-  blocks_.assign(kRingBlocks, std::vector<double>(blockRows_ * static_cast<size_t>(fields_)));
-  rowsIn_.assign(kRingBlocks, 0);
-  full_.clear();
-  free_.clear();
-  for (int b = 0; b < kRingBlocks; ++b) free_.push_back(b);
-  filling_ = -1;
-  ending_ = false;
-  failed_ = false;
-  failure_.clear();
-}
-
-void BackgroundOutputWriter::ThrowFailure() {
-  std::string message;
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    message.swap(failure_);
-  }
-  if (!message.empty()) throw EInOutError(message);
+  rows_.Start(fields_, 0, [this](const double* values, size_t rows) { out_.WriteRows(values, rows, fields_); });
 }
 
 void BackgroundOutputWriter::WriteRow(double time, const ModelData& md) {
   if (!out_.IsOpen()) throw EInOutError("File not open: " + out_.fileName());
-  if (failed_.load(std::memory_order_acquire)) ThrowFailure();
-  if (filling_ < 0) {
-    std::unique_lock<std::mutex> lock(m_);
-    freed_.wait(lock, [this] { return !free_.empty(); });
-    filling_ = free_.front();
-    free_.pop_front();
-    rowsIn_[static_cast<size_t>(filling_)] = 0;
-  }
-  const auto b = static_cast<size_t>(filling_);
-  GatherRow(time, md, form_, blocks_[b].data() + rowsIn_[b] * static_cast<size_t>(fields_));
-  if (++rowsIn_[b] == blockRows_) Submit();
-}
-
-void BackgroundOutputWriter::Submit() {
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    full_.push_back(filling_);
-  }
-  filling_ = -1;
-  if (!writer_.joinable()) writer_ = std::thread(&BackgroundOutputWriter::Drain, this);
-  wake_.notify_one();
-}
-
-void BackgroundOutputWriter::Drain() {
-  std::unique_lock<std::mutex> lock(m_);
-  for (;;) {
-    wake_.wait(lock, [this] { return !full_.empty() || ending_; });
-    if (full_.empty()) return;
-    const auto b = static_cast<size_t>(full_.front());
-    full_.pop_front();
-    // After a failure the rows are dropped: the file ends on its last whole row.
-    const bool write = !failed_.load(std::memory_order_relaxed);
-    lock.unlock();
-    if (write) {
-      try {
-        out_.WriteRows(blocks_[b].data(), rowsIn_[b], fields_);
-      } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> failLock(m_);
-        failure_ = e.what();
-        failed_.store(true, std::memory_order_release);
-      }
-    }
-    lock.lock();
-    free_.push_back(static_cast<int>(b));
-    freed_.notify_one();
-  }
+  GatherRow(time, md, form_, rows_.BeginRow());
+  rows_.EndRow();
 }
 
 void BackgroundOutputWriter::Close() {
   if (!out_.IsOpen()) return;
-  if (filling_ >= 0 && rowsIn_[static_cast<size_t>(filling_)] > 0) {
-    if (writer_.joinable()) {
-      Submit();
-    } else if (!failed_) {  // a short run: its rows are written here
-      const auto b = static_cast<size_t>(filling_);
-      filling_ = -1;
-      try {
-        out_.WriteRows(blocks_[b].data(), rowsIn_[b], fields_);
-      } catch (const std::exception& e) {
-        failure_ = e.what();
-        failed_ = true;
-      }
-    }
-  }
-  filling_ = -1;
-  if (writer_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      ending_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
+  try {
+    rows_.Finish();
+  } catch (...) {
+    out_.Close();
+    throw;
   }
   out_.Close();
-  blocks_.clear();
-  ThrowFailure();
 }
 
 namespace {

@@ -2,17 +2,13 @@
 // driver, every state and the model's own processes, in fixed-width columns.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "rowring.h"
 #include "stypes.h"
 
 namespace nuv {
@@ -92,14 +88,11 @@ class OutputWriter {
   long long end_ = 0;  // offset just past the last whole line written
 };
 
-// The output file written beside the run. Rows are copied into a ring of a few
-// blocks; a writer thread formats each full block and writes it as
-// OutputWriter does, while the run goes on. Memory stays that of the ring
-// whatever the length of the run: when every block waits for the writer, the
-// run waits too. Every guarantee of OutputWriter holds: whole rows only, and a
-// failed write cuts the file back to its last whole row and is reported with
-// the file's name, by the next WriteRow or else by Close. A run that ends
-// before its first block is full never starts the thread.
+// The output file written beside the run: rows go through a BackgroundRows
+// ring and a writer thread formats and writes each full block as OutputWriter
+// does, while the run goes on. Every guarantee of OutputWriter holds: whole
+// rows only, and a failed write cuts the file back to its last whole row and
+// is reported with the file's name, by the next WriteRow or else by Close.
 class BackgroundOutputWriter {
  public:
   explicit BackgroundOutputWriter(OutputForm form) : out_(form), form_(form) {}
@@ -116,25 +109,10 @@ class BackgroundOutputWriter {
   void Close();
 
  private:
-  void Submit();   // hands the block being filled to the writer
-  void Drain();    // the writer thread's loop
-  void ThrowFailure();
-
   OutputWriter out_;
   OutputForm form_;
   int fields_ = 0;
-  size_t blockRows_ = 0;
-  std::vector<std::vector<double>> blocks_;
-  std::vector<size_t> rowsIn_;   // rows held by each block
-  std::deque<int> full_, free_;  // blocks waiting for the writer, blocks to fill
-  int filling_ = -1;             // the block being filled, -1 when none
-  std::mutex m_;
-  std::condition_variable wake_;  // a block is full, or the run has ended
-  std::condition_variable freed_; // the writer has written a block
-  bool ending_ = false;
-  std::atomic<bool> failed_{false};
-  std::string failure_;  // the write failure's message, set before failed_
-  std::thread writer_;
+  BackgroundRows rows_;
 };
 
 // Parses one output row: n numbers separated by any blanks, nothing after

@@ -65,6 +65,11 @@ NetCdfSink::NetCdfSink(std::string fileName, OutputForm form, RunDescription des
     : fileName_(std::move(fileName)), form_(form), description_(std::move(description)) {}
 
 NetCdfSink::~NetCdfSink() {
+  try {
+    rows_.Finish();
+  } catch (const std::exception&) {
+    // A sink dropped without Close is dropped on another failure.
+  }
   if (ncid_ >= 0) {
     std::lock_guard<std::mutex> hold(LibraryLock());
     nc_close(ncid_);
@@ -76,9 +81,8 @@ void NetCdfSink::Header(const ModelData& md, bool append) {
   if (append) throw EInOutError("Cannot append to " + fileName_ + ": only the .out format can be appended to.");
   const std::vector<OutputColumn> columns = OutputColumns(md, form_);
   fields_ = columns.size();
-  block_.assign(fields_ * kNetCdfBlockRows, 0.0);
   column_.assign(kNetCdfBlockRows, 0.0);
-  rowsInBlock_ = rowsWritten_ = 0;
+  rowsWritten_ = 0;
   daysPerUnit_ = DaysPerTimeUnit(md.ModelDef.timeunit);
 
   std::lock_guard<std::mutex> hold(LibraryLock());
@@ -97,6 +101,8 @@ void NetCdfSink::Header(const ModelData& md, bool append) {
     staged_.Discard();
     throw;
   }
+  rows_.Start(static_cast<int>(fields_), kNetCdfBlockRows,
+              [this](const double* values, size_t rows) { WriteBlock(values, rows); });
 }
 
 void NetCdfSink::Define(const ModelData& md) {
@@ -185,29 +191,27 @@ void NetCdfSink::Define(const ModelData& md) {
 
 void NetCdfSink::Row(double time, const ModelData& md) {
   if (ncid_ < 0) throw EInOutError("File not open: " + fileName_);
-  GatherRow(time, md, form_, block_.data() + rowsInBlock_ * fields_);
-  if (++rowsInBlock_ == kNetCdfBlockRows) Flush();
+  GatherRow(time, md, form_, rows_.BeginRow());
+  rows_.EndRow();
 }
 
-void NetCdfSink::Flush() {
-  if (rowsInBlock_ == 0) return;
+void NetCdfSink::WriteBlock(const double* values, size_t rows) {
   const NcWriter w(ncid_, fileName_);
-  const size_t start = rowsWritten_, count = rowsInBlock_;
+  const size_t start = rowsWritten_, count = rows;
   std::lock_guard<std::mutex> hold(LibraryLock());
   for (size_t k = 0; k < fields_; ++k) {
     const double scale = k == 0 ? daysPerUnit_ : 1;
-    for (size_t r = 0; r < count; ++r) column_[r] = block_[r * fields_ + k] * scale;
+    for (size_t r = 0; r < count; ++r) column_[r] = values[r * fields_ + k] * scale;
     w.Check(nc_put_vara_double(ncid_, varids_[k], &start, &count, column_.data()), "rows");
   }
   rowsWritten_ += count;
-  rowsInBlock_ = 0;
 }
 
 void NetCdfSink::Close() {
   if (ncid_ < 0) return;
   std::string failure;
   try {
-    Flush();
+    rows_.Finish();
   } catch (const std::exception& e) {
     failure = e.what();
   }

@@ -4,8 +4,9 @@
 // column's name as `long_name` and the model's units; global attributes say
 // which program, model, files, options and seed made it and when, and the
 // group `parameters` holds every parameter's value. Rows are gathered into
-// blocks and written block by block, each variable deflated and chunked along
-// time by the block, so that memory stays that of one block. The file is
+// blocks and written block by block on a writer thread beside the run (the
+// deflating costs about a third of what the run does), each variable deflated and
+// chunked along time by the block, so that memory stays that of a few blocks. The file is
 // written under a temporary name and moved into place when the run ends, on
 // every path: a run that fails or is cancelled leaves a file that opens with
 // the rows done, a run killed outright leaves the previous file as it was.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "outputformat.h"
+#include "rowring.h"
 #include "rowsink.h"
 #include "stagedfile.h"
 
@@ -42,8 +44,7 @@ class NetCdfSink : public RowSink {
 
  private:
   void Define(const ModelData& md);
-  void Flush();
-  void CloseFile();
+  void WriteBlock(const double* values, size_t rows);  // on the writer thread
 
   std::string fileName_;
   OutputForm form_;
@@ -53,10 +54,9 @@ class NetCdfSink : public RowSink {
   std::vector<int> varids_;  // per column, the time's first
   size_t fields_ = 0;
   double daysPerUnit_ = 1;
-  std::vector<double> block_;  // rows of fields_ values
-  std::vector<double> column_;
-  size_t rowsInBlock_ = 0;
-  size_t rowsWritten_ = 0;
+  std::vector<double> column_;  // the writer thread's
+  size_t rowsWritten_ = 0;       // the writer thread's
+  BackgroundRows rows_;
 };
 
 }  // namespace nuv

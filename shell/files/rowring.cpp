@@ -1,0 +1,129 @@
+#include "rowring.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "stypes.h"
+
+namespace nuv {
+
+namespace {
+constexpr int kRingBlocks = 4;
+constexpr size_t kBlockValues = size_t{1} << 15;  // 256 KB of values a block
+}  // namespace
+
+BackgroundRows::~BackgroundRows() {
+  try {
+    Finish();
+  } catch (const std::exception&) {
+    // Finish reports a failure when it is called; rows dropped on another
+    // failure have nobody left to tell.
+  }
+}
+
+void BackgroundRows::Start(int fields, size_t blockRows, BlockWriter write) {
+  Finish();
+  write_ = std::move(write);
+  fields_ = std::max(1, fields);
+  const auto n = static_cast<size_t>(fields_);
+  blockRows_ = blockRows > 0 ? blockRows : std::max<size_t>(1, kBlockValues / n);
+  blocks_.assign(kRingBlocks, std::vector<double>(blockRows_ * n));
+  rowsIn_.assign(kRingBlocks, 0);
+  full_.clear();
+  free_.clear();
+  for (int b = 0; b < kRingBlocks; ++b) free_.push_back(b);
+  filling_ = -1;
+  ending_ = false;
+  failed_ = false;
+  failure_.clear();
+}
+
+void BackgroundRows::ThrowFailure() {
+  std::string message;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    message.swap(failure_);
+  }
+  if (!message.empty()) throw EInOutError(message);
+}
+
+double* BackgroundRows::BeginRow() {
+  if (failed_.load(std::memory_order_acquire)) ThrowFailure();
+  if (filling_ < 0) {
+    std::unique_lock<std::mutex> lock(m_);
+    freed_.wait(lock, [this] { return !free_.empty(); });
+    filling_ = free_.front();
+    free_.pop_front();
+    rowsIn_[static_cast<size_t>(filling_)] = 0;
+  }
+  const auto b = static_cast<size_t>(filling_);
+  return blocks_[b].data() + rowsIn_[b] * static_cast<size_t>(fields_);
+}
+
+void BackgroundRows::EndRow() {
+  if (++rowsIn_[static_cast<size_t>(filling_)] == blockRows_) Submit();
+}
+
+void BackgroundRows::Submit() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    full_.push_back(filling_);
+  }
+  filling_ = -1;
+  if (!writer_.joinable()) writer_ = std::thread(&BackgroundRows::Drain, this);
+  wake_.notify_one();
+}
+
+void BackgroundRows::Write(size_t b) {
+  try {
+    write_(blocks_[b].data(), rowsIn_[b]);
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> failLock(m_);
+    failure_ = e.what();
+    failed_.store(true, std::memory_order_release);
+  }
+}
+
+void BackgroundRows::Drain() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    wake_.wait(lock, [this] { return !full_.empty() || ending_; });
+    if (full_.empty()) return;
+    const auto b = static_cast<size_t>(full_.front());
+    full_.pop_front();
+    const bool write = !failed_.load(std::memory_order_relaxed);
+    lock.unlock();
+    if (write) Write(b);
+    lock.lock();
+    free_.push_back(static_cast<int>(b));
+    freed_.notify_one();
+  }
+}
+
+void BackgroundRows::Finish() {
+  if (!active()) return;
+  if (filling_ >= 0 && rowsIn_[static_cast<size_t>(filling_)] > 0) {
+    if (writer_.joinable()) {
+      Submit();
+    } else if (!failed_) {  // a short run: its rows are written here
+      const auto b = static_cast<size_t>(filling_);
+      filling_ = -1;
+      Write(b);
+    }
+  }
+  filling_ = -1;
+  if (writer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+  }
+  fields_ = 0;
+  blocks_.clear();
+  write_ = nullptr;
+  ThrowFailure();
+}
+
+}  // namespace nuv
