@@ -81,7 +81,8 @@ std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResul
   for (const Profile& p : pr.profiles) {
     const Estimate& e = r.estimates[p.param];
     PlotFigure f;
-    f.title = "Profile of " + e.par.symbol + ": " + IntervalNote(p.kind);
+    f.title = "Profile of " + e.par.symbol +
+              (p.kind == IntervalKind::Profile ? std::string() : std::string(": ") + IntervalNote(p.kind));
     f.xLabel = e.par.name + " (" + e.par.symbol + ")";
     f.yLabel = "cost, the others fitted again";
     PlotSeries line{"profile", PlotSeries::Style::Line, {}, {}, {}, {}};
@@ -100,8 +101,9 @@ std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResul
     if (p.kind != IntervalKind::ProfileFlat) {
       double top = p.threshold;
       for (double y : line.y) top = std::max(top, y);
-      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}});
+      // Both ends in one colour.
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}, 4});
+      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}, 4});
     }
     figures.push_back(std::move(f));
   }
@@ -141,8 +143,8 @@ std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vecto
       }
       f.series.push_back(density);
       f.series.push_back({"mean", PlotSeries::Style::Line, {s.mean, s.mean}, {0, top}, {}, {}});
-      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}});
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}, 2});
+      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}, 2});
     }
     figures.push_back(std::move(f));
   }
