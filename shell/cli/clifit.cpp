@@ -100,7 +100,7 @@ struct FitCli {
     cmd.progress = IsTerminal(err);
     cmd.plotWriter = ctx.plot;
     if (cmd.slurm) cmd.taskCommand = TaskCommand(files[0], files[1]);
-    // SIGINT and SIGTERM stop the fit after the run under way.
+    // SIGINT and SIGTERM stop the fit within a step of the run under way.
     StopOnSignals stop;
     cmd.stop = [] { return StopOnSignals::StopRequested(); };
     return fit::RunFitCommand(s, cmd, ctx.out, err);

@@ -47,7 +47,7 @@ struct FitCommand {
   std::string sbatch;                   // extra sbatch options
   int task = -1, tasks = 0;             // tasks 0: not given
   std::vector<std::string> taskCommand; // what every task runs, before its --task I --tasks N
-  // Asked between runs: true stops the fit after the run under way (signals).
+  // Asked between runs and after every step: true stops the fit within a step (signals).
   std::function<bool()> stop;
 };
 

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "numfmt.h"
 #include "search.h"
@@ -331,7 +332,29 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
 
   std::vector<std::unique_ptr<ModelRunner>> runners;
   const int workers = Workers(settings.jobs, chains);
-  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  for (int k = 0; k < workers; ++k)
+    runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
+
+  // What an iteration changes before its moves are taken or refused: kept, so
+  // that one cut short by a stop leaves the sampler as it was before it.
+  struct Before {
+    std::vector<std::pair<std::mt19937_64, std::normal_distribution<double>>> random;
+    int runs = 0, failedRuns = 0;
+    std::vector<double> map;
+    double mapLogPosterior = 0;
+  };
+  auto keep = [&] {
+    Before b{{}, res.runs, res.failedRuns, res.map, res.mapLogPosterior};
+    for (const GroupRun& g : groups) b.random.emplace_back(g.gen, g.normal);
+    return b;
+  };
+  auto restore = [&](const Before& b) {
+    for (size_t gi = 0; gi < groups.size(); ++gi) std::tie(groups[gi].gen, groups[gi].normal) = b.random[gi];
+    res.runs = b.runs;
+    res.failedRuns = b.failedRuns;
+    res.map = b.map;
+    res.mapLogPosterior = b.mapLogPosterior;
+  };
 
   // Runs every proposal in the box, of every group at once; fills cost and log posterior.
   auto evaluate = [&](std::vector<std::vector<GroupRun::State>*> proposals) {
@@ -349,6 +372,10 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     const std::vector<RunValues> out = RunAll(runners, tasks);
     for (size_t k = 0; k < out.size(); ++k) {
       GroupRun::State& s = *which[k];
+      if (out[k].stopped) {  // cut short within the run: no values
+        res.cancelled = true;
+        continue;
+      }
       ++res.runs;
       if (!out[k].ok) {
         ++res.failedRuns;
@@ -364,21 +391,31 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     }
     if (settings.progress) settings.progress({res.runs, res.failedRuns, bestCost});
   };
-  if (!from) {
+  if (!res.state.started) {
+    // The chains' first points; a stop among their runs leaves them to be run
+    // again by the run that goes on.
+    const Before before = keep();
     std::vector<std::vector<GroupRun::State>*> all;
     for (GroupRun& g : groups) all.push_back(&g.state);
     evaluate(all);
+    if (res.cancelled) {
+      restore(before);
+      for (GroupRun& g : groups)
+        for (GroupRun::State& st : g.state) st = {st.u, kMinusInf, kNaN};
+    }
+    res.state.started = !res.cancelled;
   }
 
   const int burnIn = res.state.burnIn;
   res.iterations = burnIn + mcmc.draws;
   const double gamma = 2.38 / std::sqrt(2.0 * static_cast<double>(d));
   constexpr size_t kNone = static_cast<size_t>(-1);
-  for (int it = res.state.iterations; it < res.iterations; ++it) {
+  for (int it = res.state.iterations; it < res.iterations && !res.cancelled; ++it) {
     if (settings.Stopping()) {
       res.cancelled = true;
       break;
     }
+    const Before before = keep();
     std::vector<std::vector<GroupRun::State>> proposals(groups.size());
     std::vector<std::vector<double>> logJacobians(groups.size());
     for (size_t gi = 0; gi < groups.size(); ++gi) {
@@ -431,6 +468,10 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     std::vector<std::vector<GroupRun::State>*> all;
     for (auto& p : proposals) all.push_back(&p);
     evaluate(all);
+    if (res.cancelled) {  // the proposals' runs were cut short: the iteration is undone
+      restore(before);
+      break;
+    }
     size_t chain = 0;
     for (size_t gi = 0; gi < groups.size(); ++gi) {
       GroupRun& g = groups[gi];

@@ -65,7 +65,8 @@ struct ChainGroup {
 };
 
 struct McmcState {
-  int iterations = 0;  // per chain, burn-in included
+  bool started = false;  // the chains' first points have been run
+  int iterations = 0;    // per chain, burn-in included
   int burnIn = 0;
   long proposed = 0, accepted = 0;
   std::vector<ChainGroup> groups;  // in the order of their chains

@@ -140,7 +140,7 @@ void WriteSamples(const std::string& samples, const McmcResult& m, const SampleS
   }
   Row(s, {"error-sd", setup.sampleSigma ? "sampled" : "fixed", Text(m.sigmaFixed)});
   Row(s, {"burn-in", std::to_string(m.state.burnIn)});
-  Row(s, {"iterations", std::to_string(m.state.iterations)});
+  Row(s, {"iterations", std::to_string(m.state.iterations), m.state.started ? "started" : "not started"});
   Row(s, {"counts", std::to_string(m.runs), std::to_string(m.failedRuns), std::to_string(m.state.proposed),
           std::to_string(m.state.accepted)});
   std::vector<std::string> map{"map", Text(m.mapLogPosterior)};
@@ -243,8 +243,13 @@ McmcResult ReadSamples(const std::string& samples, const SampleSetup& expected, 
   if (expected.burnIn >= 0 && m.state.burnIn != expected.burnIn)
     s.Fail("burn-in", "the chains were run with a burn-in of " + std::to_string(m.state.burnIn) +
                           " iterations, the fit asks for " + std::to_string(expected.burnIn) + " (--burn-in)");
-  s.Expect("iterations");
-  m.state.iterations = static_cast<int>(s.Whole(1, "iterations", 0, 2000000000));
+  {
+    const auto& f = s.Expect("iterations", 2);
+    m.state.iterations = static_cast<int>(s.Whole(1, "iterations", 0, 2000000000));
+    if (f[2] != "started" && f[2] != "not started") s.Fail("iterations", "'" + f[2].substr(0, 40) + "' is neither started nor not started");
+    m.state.started = f[2] == "started";
+    if (!m.state.started && m.state.iterations > 0) s.Fail("iterations", "iterations of chains not started");
+  }
   m.iterations = m.state.iterations;
   s.Expect("counts", 4);
   m.runs = static_cast<int>(s.Whole(1, "counts", 0, 2000000000));

@@ -3,6 +3,7 @@
 // side, and samples made for another fit are refused with file, line and field.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -33,13 +34,18 @@ struct SamplesFile : LinearFixture {
     return {free, std::vector<Prior>(free.size()), mcmc.chains, mcmc.groups, mcmc.sampleSigma, mcmc.burnIn,
             ObservationsKey(obs)};
   }
-  // Samples until `draws` are kept, or stops after `stopAfter` iterations.
-  McmcResult Sample(int draws, const McmcResult* from = nullptr, int stopAfter = -1) {
+  // Samples until `draws` are kept; a stop comes `calls` questions after the
+  // `evaluations`-th round of runs (the chains' first points are round 1), so
+  // between iterations (calls 0) or within a run under way (calls > 0).
+  McmcResult Sample(int draws, const McmcResult* from = nullptr, int evaluations = -1, int calls = 0) {
     McmcSettings m = mcmc;
     m.draws = draws;
     FitSettings s = settings;
-    int iterations = 0;
-    if (stopAfter >= 0) s.stop = [&iterations, stopAfter] { return iterations++ >= stopAfter; };
+    std::atomic<int> rounds{0}, asked{0};
+    if (evaluations >= 0) {
+      s.progress = [&rounds](const FitProgress&) { ++rounds; };
+      s.stop = [&rounds, &asked, evaluations, calls] { return rounds >= evaluations && asked++ >= calls; };
+    }
     return SampleMcmc(make, free, obs, fit, s, m, from);
   }
   // Through the files and back, as a later run reads them.
@@ -66,13 +72,15 @@ TEST_F(SamplesFile, ResumedChainsRepeatOneLongRun) {
     WriteSamples(dir.File("whole.csv"), whole, Setup());
     struct Case {
       const char* label;
-      int firstDraws, stopAfter;
+      int firstDraws, evaluations, calls;
     };
-    for (const Case& c : {Case{"after 30 draws", 30, -1}, Case{"stopped in the burn-in", 60, 12},
-                          Case{"stopped among the draws", 60, 41}}) {
+    for (const Case& c : {Case{"after 30 draws", 30, -1, 0}, Case{"stopped among the first points' runs", 60, 0, 40},
+                          Case{"stopped in the burn-in", 60, 13, 0},
+                          Case{"stopped within a run among the draws", 60, 42, 50}}) {
       SCOPED_TRACE(std::string(c.label) + (sampled ? ", sd sampled" : ", sd fixed"));
-      const McmcResult first = Sample(c.firstDraws, nullptr, c.stopAfter);
-      EXPECT_EQ(first.cancelled, c.stopAfter >= 0);
+      const McmcResult first = Sample(c.firstDraws, nullptr, c.evaluations, c.calls);
+      EXPECT_EQ(first.cancelled, c.evaluations >= 0);
+      EXPECT_EQ(first.state.started, c.evaluations != 0);
       const McmcResult back = WrittenAndRead(first, "first.csv");
       EXPECT_EQ(back.state.iterations, first.state.iterations);
       const McmcResult resumed = Sample(60, &back);
@@ -102,7 +110,7 @@ TEST_F(SamplesFile, GroupsRunApartAndMergedAreTheGroupsTogether) {
   std::vector<McmcResult> parts;
   for (int g : {1, 0}) {
     mcmc.group = g;
-    McmcResult part = Sample(60, nullptr, g == 1 ? 30 : -1);
+    McmcResult part = Sample(60, nullptr, g == 1 ? 30 : -1, 20);
     if (g == 1) {
       SampleSetup setup = Setup();
       WriteSamples(dir.File("part.csv"), part, setup);
