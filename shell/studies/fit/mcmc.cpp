@@ -563,6 +563,7 @@ McmcResult MergeGroups(std::vector<McmcResult> parts, int chains) {
     if (&p != &parts.front() && (p.state.iterations != m.state.iterations || p.state.burnIn != m.state.burnIn))
       throw FitError("The parts stand at different iterations (" + std::to_string(m.state.iterations) + " and " +
                      std::to_string(p.state.iterations) + ")");
+    m.state.started = (&p == &parts.front() || m.state.started) && p.state.started;
     if (&p == &parts.front()) {
       m.state.iterations = p.state.iterations;
       m.state.burnIn = p.state.burnIn;

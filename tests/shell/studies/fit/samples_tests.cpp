@@ -81,6 +81,9 @@ TEST_F(SamplesFile, ResumedChainsRepeatOneLongRun) {
       const McmcResult first = Sample(c.firstDraws, nullptr, c.evaluations, c.calls);
       EXPECT_EQ(first.cancelled, c.evaluations >= 0);
       EXPECT_EQ(first.state.started, c.evaluations != 0);
+      if (c.evaluations > 0) {
+        EXPECT_EQ(first.state.iterations, c.evaluations - 1);  // a round cut short is undone
+      }
       const McmcResult back = WrittenAndRead(first, "first.csv");
       EXPECT_EQ(back.state.iterations, first.state.iterations);
       const McmcResult resumed = Sample(60, &back);
