@@ -208,7 +208,8 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if ((c.resume || c.slurm || c.task >= 0) && c.samples.empty())
       throw UsageError{"--resume, --slurm and --task need --samples FILE.csv: the chains are kept there"};
     if (c.resume && (c.slurm || c.task >= 0))
-      throw UsageError{"--resume goes on here with all the chains; a job array's task goes on from its own part by itself"};
+      throw UsageError{"--resume goes on here with all the chains; a job array's tasks go on from their parts by "
+                       "themselves (write the job array again with a larger --draws)"};
     if (c.slurm && c.task >= 0) throw UsageError{"--slurm writes the tasks itself: leave out --task"};
     if ((!c.sbatch.empty() || c.submit) && !c.slurm) throw UsageError{"--sbatch and --submit go with --slurm"};
     if ((c.task >= 0) != (c.tasks > 0) && !c.slurm) throw UsageError{"--task and --tasks go together"};
