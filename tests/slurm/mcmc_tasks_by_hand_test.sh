@@ -2,8 +2,9 @@
 # The job array of a Bayesian calibration's chains, run by hand without Slurm:
 # its script is run once per task with SLURM_ARRAY_TASK_ID set, in a folder
 # whose name holds a blank, a quote, a '$' and a '%'. The task that ends last
-# merges the parts; the merged sample holds every chain's draws and goes on
-# with --resume.
+# merges the parts; the merged sample holds every chain's draws; the job
+# array written again with more draws goes on from the parts, and the merged
+# sample goes on with --resume.
 #   mcmc_tasks_by_hand_test.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 prog=$1
@@ -44,12 +45,24 @@ test -f "$dir/posterior.par"
 test "$(wc -l <"$dir/draws.csv")" = 121
 test "$(cut -d, -f1 "$dir/draws.csv" | sort -u | tr '\n' ' ')" = "1 2 3 4 chain "
 
-# The merged chains go on, each group with its own stream.
+# The job array written again with more draws: each task goes on from its part.
+"${fit[@]}" --draws 40 --slurm --tasks 2 >/dev/null
+for task in 0 1; do
+  status=0
+  (cd "$work" && SLURM_ARRAY_TASK_ID=$task sh "$script") >"$work/again$task.txt" 2>&1 || status=$?
+  if [ "$status" != 0 ] && [ "$status" != 3 ]; then
+    cat "$work/again$task.txt" >&2
+    exit 1
+  fi
+done
+test "$(wc -l <"$dir/draws.csv")" = 161
+
+# The merged chains go on here, each group with its own stream.
 status=0
 "${fit[@]}" --resume --draws 10 --quiet >"$work/resumed.txt" 2>&1 || status=$?
 if [ "$status" != 0 ] && [ "$status" != 3 ]; then
   cat "$work/resumed.txt" >&2
   exit 1
 fi
-test "$(wc -l <"$dir/draws.csv")" = 161
+test "$(wc -l <"$dir/draws.csv")" = 201
 echo "ok"
