@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the pictures of the main window, the options dialog and the parameter
-# editor shown in the README: starts a program on its example files under a
+# Takes the pictures of the main window, the options dialog, the parameter
+# editor (and, when built, the Experiments window and fit results) shown in the
+# README: starts a program on its example files under a
 # virtual X server and lets it save its own windows into docs/.
 #   bash scripts/screenshots.sh [build-folder] [program]
 set -euo pipefail
@@ -29,3 +30,13 @@ mkdir -p docs
     xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" temperate_forest.par temperate_forest.drr run.out
 )
 ls -l docs/main-window.png docs/options-dialog.png docs/parameter-editor.png
+
+# The Experiments window and the fit results (nuv2005d), when the picture tool
+# is built: cmake --build build --target experimentshot.
+shot="$build/tools/experimentshot"
+if [ -x "$shot" ]; then
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" "$shot" examples docs "$work/experiments"
+  ls -l docs/experiments-*.png docs/fit-*.png
+else
+  echo "no $shot: the Experiments window's pictures were not taken (cmake --build $build --target experimentshot)"
+fi

@@ -1,8 +1,8 @@
 // The pictures of the Experiments window for the documentation, made with
 // nuv2005d on its example forest: the set-up of a Morris screening of four
 // parameters, the window while it runs, and its results (the Morris chart, the
-// summary table, a scatter), a Sobol' analysis and the prediction bands of a
-// Latin hypercube.
+// summary table, a scatter), a Sobol' analysis, the prediction bands of a
+// Latin hypercube, and a fit's profiles and posterior.
 // Usage: experimentshot EXAMPLES_DIR OUTPUT_DIR WORK_DIR
 #include <QApplication>
 #include <QComboBox>
@@ -20,11 +20,14 @@
 #include <QThread>
 #include <clocale>
 #include <iostream>
+#include <sstream>
 
 #include "presets.h"
 #include "nuv2005d/nuv2005d.h"
 #include "experimentsetup.h"
 #include "experimentwindow.h"
+#include "cli.h"
+#include "fitviews.h"
 #include "nuvmain.h"
 #include "screenshots.h"
 #include "session.h"
@@ -38,7 +41,14 @@ class Unattended : public nuv::UiDialogs {
     std::cerr << text << "\n";
     return buttons == nuv::MsgButtons::Ok || buttons == nuv::MsgButtons::OkCancel ? nuv::Answer::Ok : nuv::Answer::Yes;
   }
-  bool OpenFile(const nuv::FileDialogSetup&, std::string&) override { return false; }
+  // The one file the next open dialog chooses.
+  std::string nextFile;
+  bool OpenFile(const nuv::FileDialogSetup&, std::string& name) override {
+    if (nextFile.empty()) return false;
+    name = nextFile;
+    nextFile.clear();
+    return true;
+  }
   bool SaveFile(const nuv::FileDialogSetup&, std::string&) override { return false; }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
@@ -164,6 +174,50 @@ int main(int argc, char** argv) {
     sobol->Sobol->Output->setCurrentText("Bc");
     Save(sobol, out + "/experiments-sobol.png");
     sobol->hide();
+  }
+
+  // The bands of a Latin hypercube recorded every 15 days.
+  std::string every;
+  for (int t = 15; t <= 730; t += 15) every += (every.empty() ? "" : ",") + std::to_string(t);
+  if (nuv::TFmExperiment* lhs = Run(main, dialogs, out, work + "/bands", 1, 60, every.c_str(), {"Bc", "Bn"}, false)) {
+    lhs->Tabs->setCurrentWidget(lhs->Bands);
+    lhs->Bands->Column->setCurrentText("Bc");
+    Save(lhs, out + "/experiments-bands.png");
+    lhs->hide();
+  }
+
+  // A fit's profiles and posterior, made by the command line and opened in
+  // the fit results window (the panel's Fit... shows them there too).
+  const std::string obs = ex + "../fit/nuv2005d_biomass.csv";
+  auto fit = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args{"fit", ex + "temperate_forest.par", ex + "temperate_forest.drr", "--stop", "730",
+                                  "--free", "ggc:0.2:1", "--free", "ma:0.001:0.01", "--observed", obs, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::ostringstream o, e;
+    const int status = nuv::RunCommandLine(args, session.program, o, e);
+    if (status != 0) {
+      std::cerr << e.str();
+      ++failures;
+    }
+    return status == 0;
+  };
+  nuv::TFmFitResults results(dialogs, &main);
+  results.resize(1000, 680);
+  if (fit({"--profile", "--out", work + "/fitted.par", "--report", work + "/fit.csv"}) &&
+      results.OpenFile(work + "/fit.csv")) {
+    results.show();
+    results.Profiles->Choice->setCurrentText("ma");
+    Save(&results, out + "/fit-profiles.png");
+  }
+  if (fit({"--method", "mcmc", "--burn-in", "300", "--draws", "600", "--seed", "7", "--out", work + "/post.par",
+           "--samples", work + "/draws.csv", "--report", work + "/post.csv"})) {
+    dialogs.nextFile = work + "/post.csv";
+    if (results.OpenFile(work + "/draws.csv")) {
+      results.Marginals->Choice->setCurrentText("ggc");
+      Save(&results, out + "/fit-posterior.png");
+      results.Tabs->setCurrentWidget(results.Pairs);
+      Save(&results, out + "/fit-pairs.png");
+    }
   }
   return failures == 0 ? 0 : 1;
 }

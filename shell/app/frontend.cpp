@@ -195,6 +195,7 @@ void TFmShellMain::BuildWindows(bool older) {
   FmNote = new TFmNote(s_, d_, this);
   FmNote->chooseDriverFile = [this] { ChooseDriverFile(From::Dialog); };
   FmDisplay = new TDataForm(s_, d_, this);
+  ConnectFitResults();
   FmDisplay->rerun = [this] {
     // Unsaved edits the user chose to keep are not read over from the file.
     DlgReload->CbParameters->setChecked(FmDisplay->ReloadParamsChecked() && !FmDisplay->RerunKeepsEdits);

@@ -36,6 +36,7 @@ class TFmProgress;
 class TFmManual;
 class TDataForm;
 class TFmExperiment;
+class TFmFitResults;
 
 bool FileExists(const std::string& name);
 
@@ -76,6 +77,9 @@ class TFmShellMain : public QMainWindow {
   // "&Open Experiment..." (a folder's design.csv or summary.csv).
   void MINewExperimentClick();
   void MIOpenExperimentClick();
+  // "Open &Fit Results...": a fit's report or a posterior's samples, as the
+  // command line wrote them.
+  void MIOpenFitResultsClick();
   // Help -> "&User Manual": the manual shipped with the program, beside the
   // windows (not modal).
   void MIManualClick();
@@ -102,7 +106,7 @@ class TFmShellMain : public QMainWindow {
   QAction *MIParameters, *MIStateVariables, *MIDrivers;
   QAction *MIChart, *MITable, *MIFromFile, *MIAbout;
   QMenu* MIExperiments = nullptr;
-  QAction *MINewExperiment = nullptr, *MIOpenExperiment = nullptr;
+  QAction *MINewExperiment = nullptr, *MIOpenExperiment = nullptr, *MIOpenFitResults = nullptr;
   QAction* MIManual = nullptr;
 
   // The program's other windows.
@@ -114,6 +118,7 @@ class TFmShellMain : public QMainWindow {
   TFmTrouble* FmTrouble;
   TFmProgress* FmProgress;
   TFmExperiment* FmExperiment = nullptr;  // the experiment window opened last
+  TFmFitResults* FmFitResults = nullptr;  // the fit results, made on first use
   TFmManual* FmManual = nullptr;  // made when first asked for
 
  signals:
@@ -183,6 +188,9 @@ class TFmShellMain : public QMainWindow {
   // The experiment window to show an experiment in: the last one, unless its
   // runs are under way.
   TFmExperiment* ExperimentWindow();
+  TFmFitResults* FitResultsWindow();
+  // The display's Fit... shows its profiles and posterior there.
+  void ConnectFitResults();
 
   bool running_ = false;
   bool inBoxLeave_ = false;

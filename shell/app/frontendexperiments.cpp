@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #include "experimentsetup.h"
+#include "display.h"
 #include "experimentwindow.h"
+#include "calibration.h"
+#include "fitdialog.h"
+#include "fitviews.h"
 #include "frontend.h"
 #include "session.h"
 #include "uidialogs.h"
@@ -17,6 +21,47 @@ void TFmShellMain::BuildExperimentsMenu() {
   MIExperiments = menuBar()->addMenu("E&xperiments");
   MINewExperiment = AddItem(MIExperiments, "&New Experiment...", [this] { MINewExperimentClick(); });
   MIOpenExperiment = AddItem(MIExperiments, "&Open Experiment...", [this] { MIOpenExperimentClick(); });
+  MIExperiments->addSeparator();
+  MIOpenFitResults = AddItem(MIExperiments, "Open &Fit Results...", [this] { MIOpenFitResultsClick(); });
+}
+
+void TFmShellMain::ConnectFitResults() {
+  // The panel's Fit... shows its profiles and posterior in the same window.
+  if (FmDisplay && FmDisplay->Panel()) {
+    TFitAction& fit = FmDisplay->Panel()->Fitting();
+    fit.showProfiles = [this](const fit::FitResult& r, const fit::ProfileResult& p) {
+      TFmFitResults* w = FitResultsWindow();
+      w->ShowFit(r, p, "Fit... of " + s_.parFileName, std::filesystem::path(s_.parFileName).parent_path().string());
+      w->show();
+      w->raise();
+    };
+    fit.showPosterior = [this](const fit::McmcResult& m, const std::vector<fit::FreeParameter>& free) {
+      TFmFitResults* w = FitResultsWindow();
+      w->ShowPosterior(m, free, "Fit... of " + s_.parFileName,
+                       std::filesystem::path(s_.parFileName).parent_path().string());
+      w->show();
+      w->raise();
+    };
+  }
+}
+
+TFmFitResults* TFmShellMain::FitResultsWindow() {
+  if (!FmFitResults) FmFitResults = new TFmFitResults(d_, this);
+  return FmFitResults;
+}
+
+void TFmShellMain::MIOpenFitResultsClick() {
+  Handler([&] {
+    std::string name;
+    const FileDialogSetup setup{"Open Fit Results",
+                                "Fit reports and samples (*.csv)|*.csv|All files (*.*)|*.*", "csv", true, false,
+                                false};
+    if (!d_.OpenFile(setup, name)) return;
+    TFmFitResults* w = FitResultsWindow();
+    if (!w->OpenFile(name)) return;
+    w->show();
+    w->raise();
+  });
 }
 
 TFmExperiment* TFmShellMain::ExperimentWindow() {

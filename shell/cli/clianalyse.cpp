@@ -48,51 +48,6 @@ struct AnalyseCommand {
     return p;
   }
 
-  // Each column's median as a line over its bands, the outer quantiles palest.
-  static PlotFigure BandsChart(const exp::Bands& b) {
-    PlotFigure p;
-    p.title = "Median and " + BandsNames(b) + " % quantiles of " + std::to_string(b.runs) + " runs";
-    p.xLabel = "time";
-    // One column names the axis (a single series has no legend); several share it.
-    p.yLabel = b.bands.size() == 1 ? b.bands[0].column : "value";
-    const size_t nq = b.percents.size();
-    for (size_t c = 0; c < b.bands.size() && c < kMaxPlotted; ++c) {
-      const exp::Band& band = b.bands[c];
-      for (size_t j = 0; j < nq / 2; ++j) {
-        PlotSeries s;
-        s.style = PlotSeries::Style::Band;
-        s.x = band.times;
-        s.low = band.q[j];
-        s.high = band.q[nq - 1 - j];
-        s.colour = static_cast<int>(c);
-        s.opacity = static_cast<int>(40 + 50 * j);
-        p.series.push_back(std::move(s));
-      }
-      if (nq % 2 == 1) {
-        PlotSeries s;
-        s.style = PlotSeries::Style::Line;
-        s.x = band.times;
-        s.y = band.q[nq / 2];
-        s.colour = static_cast<int>(c);
-        p.series.push_back(std::move(s));
-      }
-      PlotSeries m;
-      m.style = PlotSeries::Style::Line;
-      m.name = band.column;
-      m.x = band.times;
-      m.y = band.median;
-      m.colour = static_cast<int>(c);
-      p.series.push_back(std::move(m));
-    }
-    return p;
-  }
-
-  static std::string BandsNames(const exp::Bands& b) {
-    std::string s;
-    for (double q : b.percents) s += (s.empty() ? "" : ", ") + exp::NumberText(q);
-    return s;
-  }
-
   int Bands() {
     if (files.size() != 1) throw UsageError{"analyse --method bands needs one summary file"};
     std::vector<double> percents = exp::DefaultBandPercents();
@@ -117,7 +72,7 @@ struct AnalyseCommand {
       if (b.failed > 0) note << " (" << b.failed << " failed runs left out)";
       if (!out.empty()) note << " written to " << out;
       note << "\n";
-      if (!plot.empty()) WritePlot(ctx.plot, BandsChart(b), plot);
+      if (!plot.empty()) WritePlot(ctx.plot, exp::BandsFigure(b, {}, kMaxPlotted), plot);
     } catch (const std::exception& e) {
       ctx.err << e.what() << "\n";
       return 1;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -63,14 +65,29 @@ Qt::Alignment LegendCorner(const PlotFigure& figure, const QCPRange& xr, const Q
   return corners[std::min_element(count, count + 4) - count];
 }
 
-void Draw(QCustomPlot& plot, const PlotFigure& figure) {
+}  // namespace
+
+void DrawFigure(QCustomPlot& plot, const PlotFigure& figure) {
   plot.setBackground(Qt::white);
-  if (!figure.title.empty()) {
+  // What an earlier figure left: its plottables, its title row, its ticks.
+  plot.clearPlottables();
+  plot.clearItems();
+  auto* title = plot.plotLayout()->rowCount() > 1 ? qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0))
+                                                  : nullptr;
+  if (figure.title.empty() && title) {
+    plot.plotLayout()->remove(title);
+    plot.plotLayout()->simplify();
+  } else if (title) {
+    title->setText(Q(figure.title));
+  } else if (!figure.title.empty()) {
     plot.plotLayout()->insertRow(0);
     plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, Q(figure.title), QFont("sans", 11, QFont::Bold)));
   }
   QCPAxis* x = plot.xAxis;
   QCPAxis* y = plot.yAxis;
+  x->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+  x->setTickLabelRotation(0);
+  plot.legend->setVisible(false);
   x->setLabel(Q(figure.xLabel));
   y->setLabel(Q(figure.yLabel));
   // Bars of several series side by side within each category.
@@ -163,37 +180,53 @@ void Draw(QCustomPlot& plot, const PlotFigure& figure) {
   }
 }
 
-}  // namespace
+void WritePicture(const std::string& file, int w, int h, const std::string& title,
+                  const std::function<QPixmap()>& pixmap, const std::function<void(QCPPainter&)>& paint) {
+  if (w < 1 || h < 1 || w > 20000 || h > 20000) throw Exception("A picture must be 1 to 20000 pixels each way.");
+  const QString suffix = QFileInfo(Q(file)).suffix().toLower();
+  if (suffix != "png" && suffix != "svg" && suffix != "pdf")
+    throw Exception("Cannot write " + file + ": name a .png, .svg or .pdf file.");
+  QSaveFile out(Q(file));
+  auto write = [&] {
+    if (suffix == "png") return pixmap().save(&out, "PNG");
+    QCPPainter painter;
+    if (suffix == "svg") {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&out);
+      svg.setSize(QSize(w, h));
+      svg.setViewBox(QRect(0, 0, w, h));
+      svg.setTitle(Q(title));
+      if (!painter.begin(&svg)) return false;
+      paint(painter);
+      return painter.end();
+    }
+    QPdfWriter pdf(&out);
+    pdf.setResolution(96);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
+    pdf.setTitle(Q(title));
+    if (!painter.begin(&pdf)) return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    paint(painter);
+    return painter.end();
+  };
+  if (!out.open(QIODevice::WriteOnly) || !write() || !out.commit())
+    throw Exception("Cannot write " + file + (out.errorString().isEmpty() ? "" : ": " + out.errorString().toStdString()));
+}
+
+void WriteChartPicture(QCustomPlot& plot, const std::string& file, int w, int h, const std::string& title) {
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+  WritePicture(
+      file, w, h, title, [&] { return plot.toPixmap(w, h); }, [&](QCPPainter& p) { plot.toPainter(&p, w, h); });
+}
 
 void WritePlotFile(const PlotFigure& figure, const std::string& file) {
   EnsureApplication();
   QCustomPlot plot;
   plot.resize(figure.width, figure.height);
-  Draw(plot, figure);
-  plot.replot(QCustomPlot::rpImmediateRefresh);
-  const QString name = Q(file);
-  const QString ext = QFileInfo(name).suffix().toLower();
-  bool ok = false;
-  if (ext == "png") {
-    ok = plot.savePng(name, figure.width, figure.height);
-  } else if (ext == "pdf") {
-    ok = plot.savePdf(name, figure.width, figure.height);
-  } else if (ext == "svg") {
-    QSvgGenerator svg;
-    svg.setFileName(name);
-    svg.setSize(QSize(figure.width, figure.height));
-    svg.setViewBox(QRect(0, 0, figure.width, figure.height));
-    svg.setTitle(Q(figure.title));
-    QCPPainter painter;
-    ok = painter.begin(&svg);
-    if (ok) {
-      plot.toPainter(&painter, figure.width, figure.height);
-      ok = painter.end();
-    }
-  } else {
-    throw Exception(file + ": a plot is written as .png, .svg or .pdf");
-  }
-  if (!ok || !QFileInfo(name).exists()) throw Exception("Cannot write the plot " + file);
+  DrawFigure(plot, figure);
+  WriteChartPicture(plot, file, figure.width, figure.height, figure.title);
 }
 
 }  // namespace nuv

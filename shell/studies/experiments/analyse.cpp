@@ -392,4 +392,50 @@ std::string BandsText(const Bands& b) {
   return s;
 }
 
+PlotFigure BandsFigure(const Bands& b, std::vector<size_t> columns, size_t most) {
+  if (columns.empty())
+    for (size_t c = 0; c < b.bands.size() && c < most; ++c) columns.push_back(c);
+  std::string percents;
+  for (double q : b.percents) percents += (percents.empty() ? "" : ", ") + NumberText(q);
+  PlotFigure p;
+  p.title = "Median and " + percents + " % quantiles of " + std::to_string(b.runs) + " runs";
+  p.xLabel = "time";
+  p.yLabel = columns.size() == 1 && columns[0] < b.bands.size() ? b.bands[columns[0]].column : "value";
+  const size_t nq = b.percents.size();
+  int colour = 0;
+  for (size_t c : columns) {
+    if (c >= b.bands.size()) continue;
+    const Band& band = b.bands[c];
+    for (size_t j = 0; j < nq / 2; ++j) {
+      PlotSeries s;
+      s.style = PlotSeries::Style::Band;
+      s.name = columns.size() == 1 ? NumberText(b.percents[j]) + " to " + NumberText(b.percents[nq - 1 - j]) + " %"
+                                   : std::string();
+      s.x = band.times;
+      s.low = band.q[j];
+      s.high = band.q[nq - 1 - j];
+      s.colour = colour;
+      s.opacity = static_cast<int>(40 + 50 * j);
+      p.series.push_back(std::move(s));
+    }
+    if (nq % 2 == 1) {
+      PlotSeries s;
+      s.style = PlotSeries::Style::Line;
+      s.x = band.times;
+      s.y = band.q[nq / 2];
+      s.colour = colour;
+      p.series.push_back(std::move(s));
+    }
+    PlotSeries m;
+    m.style = PlotSeries::Style::Line;
+    m.name = columns.size() == 1 ? "median" : band.column;
+    m.x = band.times;
+    m.y = band.median;
+    m.colour = colour;
+    p.series.push_back(std::move(m));
+    ++colour;
+  }
+  return p;
+}
+
 }  // namespace nuv::exp

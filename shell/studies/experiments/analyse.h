@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "design.h"
+#include "figure.h"
 
 namespace nuv::exp {
 
@@ -84,5 +85,11 @@ Bands PredictionBands(const std::string& summaryFile, std::vector<double> percen
 
 // Long form: column,time,runs,median,q<percent>,...
 std::string BandsText(const Bands& b);
+
+// The chart of bands: per column its median as a line over its bands, the
+// outer quantiles palest (an odd number of quantiles draws the middle one as a
+// line). `columns` picks bands by their place in b.bands; empty: the first
+// `most` of them.
+PlotFigure BandsFigure(const Bands& b, std::vector<size_t> columns = {}, size_t most = 10);
 
 }  // namespace nuv::exp

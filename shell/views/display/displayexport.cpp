@@ -1,11 +1,8 @@
 // The output display's printing and export: the chart to the printer or to a
 // picture file, the plotted series to a CSV file.
-#include <QFileInfo>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +12,7 @@
 #include "display.h"
 #include "numfmt.h"
 #include "outputfile.h"
+#include "plotfile.h"
 #include "session.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -87,36 +85,7 @@ void TDataForm::PrintChart() {
 }
 
 void TDataForm::ExportChart(const std::string& file, int w, int h) {
-  if (w < 1 || h < 1 || w > 20000 || h > 20000)
-    throw std::runtime_error("A chart picture must be 1 to 20000 pixels each way.");
-  const QString suffix = QFileInfo(QString::fromStdString(file)).suffix().toLower();
-  if (suffix != "png" && suffix != "svg" && suffix != "pdf")
-    throw std::runtime_error("Cannot export the chart to " + file + ": name a .png, .svg or .pdf file.");
-  chart_->replot(QCustomPlot::rpImmediateRefresh);
-  WriteWhole(file, [&](QSaveFile& out) {
-    if (suffix == "png") return chart_->toPixmap(w, h).save(&out, "PNG");
-    QCPPainter painter;
-    if (suffix == "svg") {
-      QSvgGenerator svg;
-      svg.setOutputDevice(&out);
-      svg.setSize(QSize(w, h));
-      svg.setViewBox(QRect(0, 0, w, h));
-      svg.setTitle(windowTitle());
-      if (!painter.begin(&svg)) return false;
-      chart_->toPainter(&painter, w, h);
-      return painter.end();
-    }
-    QPdfWriter pdf(&out);
-    pdf.setResolution(96);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
-    pdf.setTitle(windowTitle());
-    if (!painter.begin(&pdf)) return false;
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    chart_->toPainter(&painter, w, h);
-    return painter.end();
-  });
+  WriteChartPicture(*chart_, file, w, h, windowTitle().toStdString());
 }
 
 void TDataForm::ExportSeriesCsv(const std::string& file) const {

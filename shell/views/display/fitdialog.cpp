@@ -208,6 +208,10 @@ TDlgFitResult::TDlgFitResult(const fit::FitResult& r, QWidget* parent) : QDialog
   auto* buttons = new QDialogButtonBox(this);
   BtnTake = buttons->addButton("Take Values", QDialogButtonBox::AcceptRole);
   BtnClose = buttons->addButton("Close", QDialogButtonBox::RejectRole);
+  BtnProfiles = buttons->addButton("&Profiles...", QDialogButtonBox::ActionRole);
+  BtnPosterior = buttons->addButton("P&osterior...", QDialogButtonBox::ActionRole);
+  BtnProfiles->setToolTip("The profile likelihood of each parameter: the others fitted again along it");
+  BtnPosterior->setToolTip("The posterior of the parameters, sampled by Markov chains from the estimate");
   top->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -223,6 +227,10 @@ TFitAction::TFitAction(TDataForm& display, TCalibrationPanel& panel)
   };
   offer = [this](const fit::FitResult& r) {
     TDlgFitResult dlg(r, &display_);
+    dlg.BtnProfiles->setVisible(static_cast<bool>(showProfiles) && r.converged);
+    dlg.BtnPosterior->setVisible(static_cast<bool>(showPosterior));
+    QObject::connect(dlg.BtnProfiles, &QPushButton::clicked, &dlg, [this, &r] { Profiles(r); });
+    QObject::connect(dlg.BtnPosterior, &QPushButton::clicked, &dlg, [this, &r] { Posterior(r); });
     return dlg.exec() == QDialog::Accepted;
   };
 }
@@ -283,6 +291,10 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
     d.Error(e.what());
     return false;
   }
+  lastMake_ = make;
+  lastFree_ = free;
+  lastObs_ = obs;
+  lastMethod_ = req.method;
 
   std::atomic<bool> cancel{false}, done{false};
   std::atomic<int> runs{0};
@@ -339,6 +351,77 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
   }
   lastCancelled = result.cancelled;
   return !result.cancelled;
+}
+
+bool TFitAction::InBackground(const std::string& what, const std::function<void(fit::FitSettings&)>& work) {
+  std::atomic<bool> cancel{false}, done{false};
+  std::atomic<int> runs{0};
+  std::string error;
+  fit::FitSettings settings;
+  settings.method = lastMethod_;
+  settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.cancel = &cancel;
+  settings.progress = [&](const fit::FitProgress& p) { runs = p.runs; };
+  std::thread worker([&] {
+    try {
+      work(settings);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    done = true;
+  });
+  QProgressDialog progress(QString::fromStdString(what + "..."), "Cancel", 0, 0, &display_);
+  progress.setWindowTitle(QString::fromStdString(display_.session().md.ModelDef.modelname + ": " + what));
+  progress.setMinimumWidth(420);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  QElapsedTimer clock;
+  clock.start();
+  while (!done) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (progress.wasCanceled()) cancel = true;
+    progress.setLabelText(QString("%1: %2 runs\nElapsed %3")
+                              .arg(QString::fromStdString(what))
+                              .arg(runs.load())
+                              .arg(DurationText(clock.elapsed())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  worker.join();
+  progress.close();
+  if (!error.empty()) {
+    display_.dialogs().Error(error);
+    return false;
+  }
+  return !cancel;
+}
+
+bool TFitAction::Profiles(const fit::FitResult& r) {
+  if (!showProfiles || lastFree_.empty()) return false;
+  fit::FitResult fitted = r;
+  fit::ProfileResult p;
+  if (!InBackground("Profiles", [&](fit::FitSettings& settings) {
+        p = fit::ProfileAll(lastMake_, lastFree_, lastObs_, fitted, settings);
+      }) ||
+      p.cancelled)
+    return false;
+  showProfiles(fitted, p);
+  return true;
+}
+
+bool TFitAction::Posterior(const fit::FitResult& r) {
+  if (!showPosterior || lastFree_.empty()) return false;
+  fit::McmcResult m;
+  fit::McmcSettings mcmc = posteriorSettings;
+  mcmc.priors.assign(lastFree_.size(), fit::Prior{});
+  if (!InBackground("Posterior", [&](fit::FitSettings& settings) {
+        m = fit::SampleMcmc(lastMake_, lastFree_, lastObs_, r, settings, mcmc);
+      }) ||
+      m.cancelled)
+    return false;
+  showPosterior(m, lastFree_);
+  return true;
 }
 
 }  // namespace nuv

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fit.h"
+#include "mcmc.h"
+#include "profile.h"
 
 class QComboBox;
 class QLabel;
@@ -68,14 +70,15 @@ class TDlgFit : public QDialog {
   FitRequest request_;
 };
 
-// The table of estimates with "Take Values" and "Close".
+// The table of estimates with "Take Values" and "Close"; "Profiles..." and
+// "Posterior..." go on from the fit where the window can show them.
 class TDlgFitResult : public QDialog {
   Q_OBJECT
  public:
   TDlgFitResult(const fit::FitResult& r, QWidget* parent = nullptr);
   QTableWidget* Table;
   QLabel* Summary;
-  QPushButton *BtnTake, *BtnClose;
+  QPushButton *BtnTake, *BtnClose, *BtnProfiles, *BtnPosterior;
 };
 
 // The whole "Fit..." action of a panel.
@@ -94,14 +97,35 @@ class TFitAction {
   // The last fit's outcome, for tests.
   bool lastCancelled = false;
 
+  // Where the profiles and the posterior of a fit are shown (the fit results
+  // window); without them the result offers neither.
+  std::function<void(const fit::FitResult&, const fit::ProfileResult&)> showProfiles;
+  std::function<void(const fit::McmcResult&, const std::vector<fit::FreeParameter>&)> showPosterior;
+  // The last fit's profiles, or its posterior sampled from its estimate (four
+  // chains, 1000 iterations of burn-in, 2000 kept), in the background with
+  // Cancel, handed to the hooks above. False when it failed (message shown) or
+  // was cancelled.
+  bool Profiles(const fit::FitResult& r);
+  bool Posterior(const fit::FitResult& r);
+  fit::McmcSettings posteriorSettings;
+
  private:
   // Runs the fit on a worker thread while a progress window with Cancel shows
   // the runs done and the best cost. False when it failed (message shown) or was cancelled.
   bool FitInBackground(const FitRequest& req, fit::FitResult& result);
 
+  // Runs `work` on a worker thread with a progress window counting the runs
+  // and Cancel; false after a message when it threw, or when cancelled.
+  bool InBackground(const std::string& what, const std::function<void(fit::FitSettings&)>& work);
+
   TDataForm& display_;
   TCalibrationPanel& panel_;
   TDlgFit* dialog_;
+  // What the last fit fitted, for its profiles and posterior.
+  fit::SessionFactory lastMake_;
+  std::vector<fit::FreeParameter> lastFree_;
+  fit::Observations lastObs_;
+  fit::Method lastMethod_ = fit::Method::Bobyqa;
 };
 
 }  // namespace nuv

@@ -68,10 +68,12 @@ TFmExperiment::TFmExperiment(Session& s, UiDialogs& d, QWidget* parent) : QWidge
   Morris = new TMorrisView(d_);
   Sobol = new TSobolView(d_);
   Scatter = new TScatterView(d_);
+  Bands = new TBandsView(d_);
   Tabs->addTab(Summary, "S&ummary");
   Tabs->addTab(Morris, "&Morris");
   Tabs->addTab(Sobol, "S&obol'");
   Tabs->addTab(Scatter, "Sc&atter");
+  Tabs->addTab(Bands, "&Bands");
   outer->addWidget(Tabs, 1);
   timer_ = new QTimer(this);
   timer_->setInterval(200);
@@ -139,7 +141,7 @@ void TFmExperiment::Reload() {
   }
   LblFolder->setText(Q("Folder: " + r_.folder));
   LblState->setText(Q(what + "."));
-  for (TResultView* v : std::initializer_list<TResultView*>{Summary, Morris, Sobol, Scatter}) v->Show(r_);
+  for (TResultView* v : std::initializer_list<TResultView*>{Summary, Morris, Sobol, Scatter, Bands}) v->Show(r_);
   const bool morris = r_.indices == exp::Method::Morris, sobol = r_.indices == exp::Method::Sobol;
   Tabs->setTabVisible(Tabs->indexOf(Morris), morris);
   Tabs->setTabVisible(Tabs->indexOf(Sobol), sobol);

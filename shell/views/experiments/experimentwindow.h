@@ -61,6 +61,7 @@ class TFmExperiment : public QWidget {
   TMorrisView* Morris;
   TSobolView* Sobol;
   TScatterView* Scatter;
+  TBandsView* Bands;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

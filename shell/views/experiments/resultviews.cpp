@@ -1,14 +1,12 @@
 #include "resultviews.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPdfWriter>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <sstream>
 
 #include "experiments/csv.h"
+#include "plotfile.h"
 #include "stypes.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -122,47 +121,16 @@ QComboBox* TResultView::AddChooser(const char* label) {
 }
 
 void TResultView::ExportPicture(const std::string& file, int w, int h) {
-  if (w < 1 || h < 1 || w > 20000 || h > 20000) throw Exception("A picture must be 1 to 20000 pixels each way.");
-  const QString suffix = QFileInfo(Q(file)).suffix().toLower();
-  if (suffix != "png" && suffix != "svg" && suffix != "pdf")
-    throw Exception("Cannot export to " + file + ": name a .png, .svg or .pdf file.");
-  // Charts are drawn at the size asked; a table as it stands on the screen.
-  if (!plot_) {
-    w = view_->width();
-    h = view_->height();
-  } else {
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+  const std::string title = S(windowTitle());
+  if (plot_) {
+    WriteChartPicture(*plot_, file, w, h, title);
+    return;
   }
-  auto paint = [&](QCPPainter& p) {
-    if (plot_) plot_->toPainter(&p, w, h);
-    else view_->render(&p);
-  };
-  WriteWhole(file, [&](QSaveFile& out) {
-    if (suffix == "png") {
-      const QPixmap pm = plot_ ? plot_->toPixmap(w, h) : view_->grab();
-      return pm.save(&out, "PNG");
-    }
-    QCPPainter painter;
-    if (suffix == "svg") {
-      QSvgGenerator svg;
-      svg.setOutputDevice(&out);
-      svg.setSize(QSize(w, h));
-      svg.setViewBox(QRect(0, 0, w, h));
-      svg.setTitle(windowTitle());
-      if (!painter.begin(&svg)) return false;
-      paint(painter);
-      return painter.end();
-    }
-    QPdfWriter pdf(&out);
-    pdf.setResolution(96);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96, h * 72.0 / 96), QPageSize::Point));
-    if (!painter.begin(&pdf)) return false;
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setMode(QCPPainter::pmNoCaching);
-    paint(painter);
-    return painter.end();
-  });
+  // A table as it stands on the screen.
+  w = view_->width();
+  h = view_->height();
+  WritePicture(
+      file, w, h, title, [&] { return view_->grab(); }, [&](QCPPainter& p) { view_->render(&p); });
 }
 
 void TResultView::ExportCsv(const std::string& file) const {
@@ -427,5 +395,85 @@ std::string TScatterView::Csv() const {
     text += exp::JoinCsv({runs_[i], exp::NumberText(x_[i]), exp::NumberText(y_[i])}) + "\n";
   return text;
 }
+
+// ---- Prediction bands of a column over time. ----
+
+TBandsView::TBandsView(UiDialogs& d, QWidget* parent) : TResultView(d, "bands", parent) {
+  Column = AddChooser("Co&lumn:");
+  auto* row = static_cast<QHBoxLayout*>(controls_->layout());
+  const int at = row->count() - 3;
+  auto* l = new QLabel("&Quantiles (%):");
+  Quantiles = new QLineEdit;
+  Quantiles->setToolTip("Percents between 0 and 100, separated by commas; the median is always drawn.");
+  std::string text;
+  for (double q : exp::DefaultBandPercents()) text += (text.empty() ? "" : ", ") + exp::NumberText(q);
+  Quantiles->setText(Q(text));
+  l->setBuddy(Quantiles);
+  row->insertWidget(at, l);
+  row->insertWidget(at + 1, Quantiles);
+  MakePlot();
+  connect(Column, &QComboBox::currentIndexChanged, this, [this] { Draw(); });
+  connect(Quantiles, &QLineEdit::editingFinished, this, [this] { Compute(); });
+}
+
+void TBandsView::Show(const ExperimentResults& r) {
+  folder_ = r.folder;
+  summaryFile_ = r.summary ? r.SummaryFile() : "";
+  Compute();
+}
+
+void TBandsView::Compute() {
+  b_.reset();
+  std::string why;
+  if (summaryFile_.empty()) {
+    why = "No run is recorded yet.";
+  } else {
+    std::vector<double> percents;
+    std::stringstream list(S(Quantiles->text()));
+    for (std::string q; std::getline(list, q, ',');) {
+      q.erase(0, q.find_first_not_of(" \t"));
+      q.erase(q.find_last_not_of(" \t") + 1);
+      if (q.empty()) continue;
+      double v;
+      if (!exp::ParseNumber(q, v) || !(v > 0 && v < 100)) {
+        why = "The quantiles are percents between 0 and 100: '" + q + "' is not.";
+        break;
+      }
+      percents.push_back(v);
+    }
+    if (why.empty() && percents.empty()) why = "Give at least one quantile.";
+    if (why.empty()) {
+      try {
+        b_ = exp::PredictionBands(summaryFile_, percents);
+      } catch (const std::exception& e) {
+        why = e.what();
+        if (why.find("has a time") != std::string::npos)
+          why += " (bands need outputs at several times: the set-up's \"at times\").";
+      }
+    }
+  }
+  const QString was = Column->currentText();
+  QSignalBlocker block(Column);
+  Column->clear();
+  if (b_)
+    for (const exp::Band& band : b_->bands) Column->addItem(Q(band.column));
+  if (Column->findText(was) >= 0) Column->setCurrentText(was);
+  if (b_)
+    Note->setText(Q("Median and quantiles over " + std::to_string(b_->runs) + " runs that ended ok" +
+                    (b_->failed ? " (" + std::to_string(b_->failed) + " failed runs left out)" : "") +
+                    "; the CSV holds every column's bands."));
+  else
+    Note->setText(Q(why));
+  Draw();
+}
+
+void TBandsView::Draw() {
+  PlotFigure f;
+  if (b_ && Column->currentIndex() >= 0) f = exp::BandsFigure(*b_, {static_cast<size_t>(Column->currentIndex())});
+  DrawFigure(*plot_, f);
+  plot_->replot();
+}
+
+std::string TBandsView::Csv() const { return b_ ? exp::BandsText(*b_) : std::string(); }
 
 }  // namespace nuv

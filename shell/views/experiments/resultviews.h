@@ -17,6 +17,7 @@
 class QComboBox;
 class QCustomPlot;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -45,7 +46,8 @@ class TResultView : public QWidget {
   Q_OBJECT
  public:
   TResultView(UiDialogs& d, const char* fileStem, QWidget* parent = nullptr);
-  virtual void Show(const ExperimentResults& r) = 0;
+  // Shows an experiment's results (views of other results leave this be).
+  virtual void Show(const ExperimentResults&) {}
   // What the CSV export writes.
   virtual std::string Csv() const = 0;
   // Writes the picture (by the extension: .png, .svg or .pdf) or the CSV,
@@ -122,6 +124,26 @@ class TScatterView : public TResultView {
   std::optional<SummaryTable> t_;
   std::vector<double> x_, y_;
   std::vector<std::string> runs_;
+};
+
+// The median and quantile bands of a chosen column over the recorded times,
+// computed as `analyse --method bands` computes them.
+class TBandsView : public TResultView {
+  Q_OBJECT
+ public:
+  explicit TBandsView(UiDialogs& d, QWidget* parent = nullptr);
+  void Show(const ExperimentResults& r) override;
+  std::string Csv() const override;  // every column's bands, as `analyse --method bands --out` writes them
+  QComboBox* Column;
+  QLineEdit* Quantiles;  // percents, comma-separated
+  // Reads the bands again with the quantiles typed (a note says what is wrong).
+  void Compute();
+  void Draw();
+  const std::optional<exp::Bands>& bands() const { return b_; }
+
+ private:
+  std::string summaryFile_;
+  std::optional<exp::Bands> b_;
 };
 
 }  // namespace nuv

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <qcustomplot.h>
 #include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
@@ -170,6 +171,62 @@ TEST_F(ExperimentWindowTest, CancelledRunsResumeFromTheCommandLine) {
   std::sort(mine.begin() + 1, mine.end());
   std::sort(theirs.begin() + 1, theirs.end());
   EXPECT_EQ(mine, theirs);
+}
+
+// A Latin hypercube recorded at many times: the window's bands are those of
+// `analyse --method bands`, the chart draws the chosen column's median, and
+// other quantiles typed into the view give the command line's numbers too.
+TEST_F(ExperimentWindowTest, LatinHypercubeBandsGiveTheCommandLinesNumbers) {
+  std::string at;
+  for (int t = 15; t <= 360; t += 15) at += (at.empty() ? "" : ",") + std::to_string(t);
+  ExperimentPlan plan;
+  std::string folder;
+  ASSERT_TRUE(SetUpExperiment(1, 20, at, dir.file("bands"), plan, folder));
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Create(plan, folder));
+  w.RunClick();
+  w.WaitUntilDone();
+  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  ASSERT_TRUE(w.Bands->bands());
+  EXPECT_TRUE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Bands)));
+
+  const std::string summary = folder + "/summary.csv";
+  ASSERT_EQ(Cli({"analyse", "--method", "bands", summary, "--out", dir.file("bands.csv")}), 0) << err.str();
+  EXPECT_EQ(w.Bands->Csv(), ReadAll(dir.file("bands.csv")));
+  ASSERT_EQ(w.Bands->Column->count(), 3);
+
+  w.Bands->Column->setCurrentText("Bn");
+  const exp::Band& bn = w.Bands->bands()->bands[static_cast<size_t>(w.Bands->Column->currentIndex())];
+  ASSERT_EQ(bn.column, "Bn");
+  EXPECT_EQ(bn.times.size(), 24u);
+  QCustomPlot* plot = w.Bands->findChild<QCustomPlot*>();
+  ASSERT_NE(plot, nullptr);
+  QCPGraph* median = nullptr;
+  for (int i = 0; i < plot->graphCount(); ++i)
+    if (plot->graph(i)->name() == "median") median = plot->graph(i);
+  ASSERT_NE(median, nullptr);
+  ASSERT_EQ(median->dataCount(), 24);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(median->data()->at(i)->value, bn.median[static_cast<size_t>(i)]);
+
+  w.Bands->Quantiles->setText("10, 90");
+  w.Bands->Compute();
+  ASSERT_EQ(Cli({"analyse", "--method", "bands", summary, "--quantiles", "10,90", "--out", dir.file("b1090.csv")}), 0);
+  EXPECT_EQ(w.Bands->Csv(), ReadAll(dir.file("b1090.csv")));
+  // A percent out of range leaves no bands and says why.
+  w.Bands->Quantiles->setText("10, 100");
+  w.Bands->Compute();
+  EXPECT_FALSE(w.Bands->bands());
+  EXPECT_NE(w.Bands->Note->text().indexOf("100"), -1);
+
+  // Exported whole as a picture and as CSV.
+  w.Bands->Quantiles->setText("2.5, 25, 75, 97.5");
+  w.Bands->Compute();
+  for (const char* name : {"bands.png", "bands.svg", "bands.pdf"}) {
+    w.Bands->ExportPicture(dir.file(name), 800, 500);
+    EXPECT_GT(fs::file_size(dir.file(name)), 1000u) << name;
+  }
+  w.Bands->ExportCsv(dir.file("window-bands.csv"));
+  EXPECT_EQ(ReadAll(dir.file("window-bands.csv")), ReadAll(dir.file("bands.csv")));
 }
 
 }  // namespace
