@@ -15,7 +15,7 @@
 #include "numfmt.h"
 #include "newcontrols.h"
 #include "qvpagecontrol.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
@@ -42,7 +42,7 @@ void ColourTab(TqvTabSheet* sheet, int colourClass) {
 
 }  // namespace
 
-TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
+TFmParameter::TFmParameter(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs), stateGrid_(stateGrid) {
   setObjectName("FmParameter");
   setWindowTitle("Parameters");

@@ -12,7 +12,7 @@ class QTableWidget;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 class TFmStates;
 class TqvPageControl;
@@ -30,7 +30,7 @@ inline constexpr const char* kParamsWillBeLost =
 class TFmParameter : public QDialog {
   Q_OBJECT
  public:
-  TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
+  TFmParameter(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
 
   // Opened by the user: starts unconfirmed, recomputes and shows; modal.
   int Execute();
@@ -78,7 +78,7 @@ class TFmParameter : public QDialog {
   };
   std::vector<Page> pages_;
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
   TFmStates* stateGrid_;
   bool confirmed_ = false;

@@ -26,7 +26,7 @@
 #include "numfmt.h"
 #include "progressbar.h"
 #include "runcontroller.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 
 namespace nuv {
@@ -246,7 +246,7 @@ void TFitAction::Run() {
   fit::FitResult r;
   if (!FitInBackground(req, r)) return;
   if (!offer(r)) return;
-  Session& s = display_.session();
+  WindowSession& s = display_.session();
   for (const fit::Estimate& e : r.estimates) s.md.par[e.par.index].value = e.value;
   s.ParamsChanged = true;
   panel_.RefreshMeParCalibrate();

@@ -458,7 +458,7 @@ class ReloadTest : public SessionTest {
 TEST(ReloadTextTest, EachLineOfTheTextStaysOneLine) {
   for (ShellVariant v : {FullShell(), SimpleShell()}) {
     ScriptedDialogs dialogs;
-    Session session(TestProgram(v, nullptr));
+    WindowSession session(TestProgram(v, nullptr));
     session.Define();
     TDlgReload dlg(session, dialogs);
     dlg.show();

@@ -26,7 +26,7 @@ using fit::testing::TempDir;
 struct FitActionTest : ::testing::Test {
   void SetUp() override {
     App();
-    session = std::make_unique<Session>(Nuv2005dProgram());
+    session = std::make_unique<WindowSession>(Nuv2005dProgram());
     session->Define();
     session->parFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.par";
     session->ReadParams(session->parFileName);
@@ -37,7 +37,7 @@ struct FitActionTest : ::testing::Test {
   }
 
   RecordingDialogs dialogs;
-  std::unique_ptr<Session> session;
+  std::unique_ptr<WindowSession> session;
   std::unique_ptr<TDataForm> form;
   TCalibrationPanel* panel = nullptr;
   TempDir dir;

@@ -59,7 +59,7 @@ class SpeciesWindow : public ::testing::Test {
 
   TempFolder dir;
   ScriptedDialogs dialogs;
-  Session session;
+  WindowSession session;
   TFmSpeciesMain w;
 };
 
