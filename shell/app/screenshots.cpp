@@ -8,7 +8,6 @@
 #include "frontend.h"
 #include "options.h"
 #include "params.h"
-#include "qvpagecontrol.h"
 #include "session.h"
 
 namespace nuv {
