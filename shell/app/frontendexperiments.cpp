@@ -6,7 +6,7 @@
 #include "experimentsetup.h"
 #include "experimentwindow.h"
 #include "frontend.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 
 namespace nuv {

@@ -5,6 +5,7 @@
 // the same fit and the same errors from either.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "display.h"
 #include "numfmt.h"
 #include "outputfile.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 

@@ -217,7 +217,7 @@ TDlgFitResult::TDlgFitResult(const fit::FitResult& r, QWidget* parent) : QDialog
 
 TFitAction::TFitAction(TDataForm& display, TCalibrationPanel& panel)
     : display_(display), panel_(panel), dialog_(new TDlgFit(display.session(), display.dialogs(), &display)) {
-  ask = [](TDlgFit& dlg, FitRequest& req) {
+  ask = [](TDlgFit& dlg, fit::FitRequest& req) {
     if (dlg.exec() != QDialog::Accepted) return false;
     req = dlg.Request();
     return true;
