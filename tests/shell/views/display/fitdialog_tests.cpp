@@ -230,7 +230,9 @@ TEST_F(FitActionTest, SetsUpTheFitTheCommandLineSetsUp) {
     EXPECT_EQ(windowError, commandError);
     if (!c.error.empty()) {
       EXPECT_NE(windowError.find(c.error), std::string::npos) << windowError;
-      if (!collected) EXPECT_EQ(dialogs.texts().back(), windowError);
+      if (!collected) {
+        EXPECT_EQ(dialogs.texts().back(), windowError);
+      }
       continue;
     }
     ASSERT_EQ(windowError, "");
