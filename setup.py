@@ -19,11 +19,15 @@ VERSION = re.search(r"project\(nuv VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt")
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         target = Path(self.get_ext_fullpath(ext.name)).resolve()
-        build = ROOT / "build" / "pip" / "cmake"
+        # NUV_CMAKE_BUILD names a build folder already configured with the
+        # module (the suite's own build/): the extension is built there.
+        given = os.environ.get("NUV_CMAKE_BUILD")
+        build = Path(given).resolve() if given else ROOT / "build" / "pip" / "cmake"
         launcher = ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"] if shutil.which("ccache") else []
-        subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                        "-DNUV_GUI=OFF", "-DNUV_TESTS=OFF", "-DNUV_BENCH=OFF", "-DNUV_PYTHON=ON",
-                        f"-DPython3_EXECUTABLE={sys.executable}", *launcher], check=True)
+        if not given:
+            subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                            "-DNUV_GUI=OFF", "-DNUV_TESTS=OFF", "-DNUV_BENCH=OFF", "-DNUV_PYTHON=ON",
+                            f"-DPython3_EXECUTABLE={sys.executable}", *launcher], check=True)
         subprocess.run(["cmake", "--build", str(build), "--target", "_nuv", "-j", str(os.cpu_count() or 2)],
                        check=True)
         built = next((build / "python" / "nuv").glob("_nuv*.so"))
@@ -31,11 +35,15 @@ class CMakeBuild(build_ext):
         shutil.copy2(built, target)
 
 
+# setuptools' own files (the egg-info) go to the build folder, not beside the sources.
+BUILD_BASE = Path("build") / "pip"
+BUILD_BASE.mkdir(parents=True, exist_ok=True)
+
 setup(
     version=VERSION,
     packages=["nuv"],
     package_dir={"": "python"},
     ext_modules=[Extension("nuv._nuv", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    options={"build": {"build_base": str(Path("build") / "pip")}},
+    options={"build": {"build_base": str(BUILD_BASE)}, "egg_info": {"egg_base": str(BUILD_BASE)}},
 )

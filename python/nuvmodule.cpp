@@ -551,12 +551,13 @@ py::dict Fit(PyModel& m, const std::vector<std::tuple<std::string, double, doubl
   fit::FitResult r;
   {
     InterruptWatch watch;
-    std::atomic<bool> cancel{false};
-    settings.cancel = &cancel;
-    settings.progress = [&](const fit::FitProgress&) {
-      if (watch.Interrupted()) cancel = true;
-    };
-    WithoutLock([&] { r = fit::Fit(make, params, obs, settings); });
+    settings.stop = [&watch] { return watch.Interrupted(); };
+    try {
+      WithoutLock([&] { r = fit::Fit(make, params, obs, settings); });
+    } catch (const fit::FitError&) {
+      watch.RaiseIfInterrupted();  // stopped before its first run ended
+      throw;
+    }
     watch.RaiseIfInterrupted();
   }
 

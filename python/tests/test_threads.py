@@ -62,6 +62,9 @@ LONG = [
     ("batch", lambda m: m.batch(nuv.design("lhs", {"ggc": (0.3, 0.6)}, n=400, seed=1), stop=36500, jobs=2)),
     ("fit", lambda m: m.fit({"ggc": (0.2, 1.0)}, observed=example("fit/nuv2005d_biomass.csv"), stop=36500,
                             max_runs=1000)),
+    # One run of a fit takes minutes: the fit stops within it.
+    ("fit_within_a_run", lambda m: m.fit({"ggc": (0.2, 1.0)}, observed=example("fit/nuv2005d_biomass.csv"),
+                                         stop=9999999, max_runs=3)),
 ]
 
 
@@ -69,11 +72,14 @@ LONG = [
 def test_ctrl_c_stops_the_engine(what, call):
     m = load("nuv2005d")
     timer = interrupt_after(0.5)
+    start = time.perf_counter()
     try:
         with pytest.raises(KeyboardInterrupt):
             call(m)
     finally:
         timer.cancel()
+    # Far less than the call would take unstopped, however loaded the machine.
+    assert time.perf_counter() - start < 30
     # The model is whole and the interpreter's own handler is back.
     assert len(m.run(stop=10)) == 11
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler

@@ -62,7 +62,7 @@ struct FitCli {
     cmd.quiet = args.quiet;
     cmd.progress = IsTerminal(err);
     cmd.plotWriter = ctx.plot;
-    // SIGINT and SIGTERM stop the fit after the run under way.
+    // SIGINT and SIGTERM stop the fit within a step of the run under way.
     StopOnSignals stop;
     cmd.stop = [] { return StopOnSignals::StopRequested(); };
     return fit::RunFitCommand(s, cmd, ctx.out, err);

@@ -41,7 +41,7 @@ struct FitCommand {
   std::string point = "mean";           // what --out gets: the posterior mean or the map
   std::string errorSd = "fixed";        // fixed or sampled
   std::string samples;                  // CSV of every kept draw
-  // Asked between runs: true stops the fit after the run under way (signals).
+  // Asked between runs and after every step: true stops the fit within a step (signals).
   std::function<bool()> stop;
 };
 

@@ -79,6 +79,11 @@ void Uncertainty(std::vector<std::unique_ptr<ModelRunner>>& runners, const Obser
   }
   const std::vector<RunValues> out = RunAll(runners, tasks);
   res.runs += static_cast<int>(tasks.size());
+  if (std::any_of(out.begin(), out.end(), [](const RunValues& v) { return v.stopped; })) {
+    res.cancelled = true;
+    res.converged = false;
+    return;
+  }
   for (size_t j = 0; j < p; ++j)
     for (size_t k = 0; k < 2; ++k)
       if (const RunValues& v = out[4 * j + k]; !v.ok) {
@@ -275,6 +280,10 @@ std::vector<double> Search::Scale(const std::vector<double>& x) const {
 double Search::Evaluate(const std::vector<double>& x, std::vector<double>* simulated) {
   RunValues v = runner_.Run(x);
   ++runs_;
+  if (v.stopped) {  // neither a failure nor a cost: the search ends here
+    cancelled_ = true;
+    return kNaN;
+  }
   if (!v.unreached.empty())
     throw FitError("The run does not reach these observation times: " + TimesList(obs_, v.unreached));
   double cost = kNaN;
@@ -303,6 +312,7 @@ double Search::Objective(const std::vector<double>& u, std::vector<double>&, voi
   }
   try {
     const double c = self->Evaluate(self->Unscale(u));
+    if (self->cancelled_) throw nlopt::forced_stop();
     return std::isnan(c) ? self->Penalty() : c;
   } catch (const FitError&) {
     self->error_ = std::current_exception();
@@ -399,13 +409,14 @@ int Workers(int jobs, size_t tasks) {
 FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
               const FitSettings& settings) {
   std::vector<std::unique_ptr<ModelRunner>> runners;
-  runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
   Search search(*runners[0], free, obs, settings);
 
   FitResult res;
   std::vector<double> x0(free.size());
   for (size_t j = 0; j < free.size(); ++j) x0[j] = free[j].start;
   res.startCost = search.Evaluate(x0, &res.startSimulated);
+  if (search.cancelled_) throw FitError("The fit was stopped before its first run ended.");
 
   std::vector<double> u = search.Scale(x0);
   const int left = settings.maxRuns - 1;
@@ -460,7 +471,7 @@ FitResult Fit(const SessionFactory& make, const std::vector<FreeParameter>& free
   }
 
   const int workers = Workers(settings.jobs, 4 * free.size());
-  for (int k = 1; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  for (int k = 1; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
   Uncertainty(runners, obs, free, res);
   return res;
 }

@@ -36,12 +36,15 @@ struct FitSettings {
   int jobs = 1;         // threads for the Jacobian's runs
   // Called after every run of the search, on the fitting thread.
   std::function<void(const FitProgress&)> progress;
-  // Set from another thread to stop the search after the run under way.
+  // Set from another thread to stop the search within a step of the run under way.
   const std::atomic<bool>* cancel = nullptr;
-  // Asked between runs (possibly on several threads): true stops as `cancel` does.
+  // Asked between runs and after every step of a run (possibly on several
+  // threads): true stops as `cancel` does.
   std::function<bool()> stop;
 
   bool Stopping() const { return (cancel && cancel->load()) || (stop && stop()); }
+  // Stopping, for the runs: a run under way ends within a step.
+  std::function<bool()> StopCheck() const { return [this] { return Stopping(); }; }
 };
 
 // Below this scaled sensitivity a parameter moves the weighted observations

@@ -223,7 +223,7 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
 
   std::vector<std::unique_ptr<ModelRunner>> runners;
   const int workers = Workers(settings.jobs, static_cast<size_t>(chains));
-  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
 
   struct State {
     std::vector<double> u;
@@ -254,6 +254,10 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     const std::vector<RunValues> out = RunAll(runners, tasks);
     for (size_t k = 0; k < out.size(); ++k) {
       State& s = proposals[which[k]];
+      if (out[k].stopped) {
+        res.cancelled = true;
+        continue;
+      }
       ++res.runs;
       if (!out[k].ok) {
         ++res.failedRuns;
@@ -326,6 +330,7 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
       }
     }
     evaluate(proposal);
+    if (res.cancelled) break;  // the proposals' runs were cut short
     for (size_t c = 0; c < state.size(); ++c) {
       ++proposed;
       const double ratio = proposal[c].logPost - state[c].logPost + logJacobian[c];

@@ -25,8 +25,9 @@ SessionFactory SnapshotOf(const Session& s) {
 }
 
 ModelRunner::ModelRunner(const SessionFactory& make, const std::vector<FreeParameter>& free,
-                         const Observations& obs, uint64_t seed)
-    : s_(make()), free_(free), obs_(obs), seed_(seed), par_(s_->md.par), stat_(s_->md.stat),
+                         const Observations& obs, uint64_t seed, std::function<bool()> stopping)
+    : s_(make()), free_(free), obs_(obs), seed_(seed), stopping_(std::move(stopping)), par_(s_->md.par),
+      stat_(s_->md.stat),
       times_(s_->times), options_(s_->options.current) {
   s_->outFileName.clear();
   // Every step gets its row, whatever output rule the modeller chose.
@@ -46,6 +47,20 @@ ModelRunner::ModelRunner(const SessionFactory& make, const std::vector<FreeParam
 
 ModelRunner::~ModelRunner() = default;
 
+namespace {
+
+// Ends the run within a step once the fit is asked to stop.
+class StopWhenAsked : public RunReporter {
+ public:
+  explicit StopWhenAsked(const std::function<bool()>& stopping) : stopping_(stopping) {}
+  bool CancelRequested(Session&) override { return stopping_(); }
+
+ private:
+  const std::function<bool()>& stopping_;
+};
+
+}  // namespace
+
 RunValues ModelRunner::Run(const std::vector<double>& values, bool wholeSeries) {
   Session& s = *s_;
   s.md.par = par_;
@@ -62,7 +77,13 @@ RunValues ModelRunner::Run(const std::vector<double>& values, bool wholeSeries) 
   ColumnsAtTimesSink rows(s.outputForm, columns, times_of_, ColumnsAtTimesSink::Repeat::KeepFirst);
   rows.KeepEveryRow(wholeSeries);
   RunValues v;
-  const RunResult r = MakeRun(s, nullptr, seed_, {&rows});
+  StopWhenAsked asked(stopping_);
+  const RunResult r = MakeRun(s, stopping_ ? &asked : nullptr, seed_, {&rows});
+  if (r.cancelled) {
+    v.stopped = true;
+    v.message = "stopped";
+    return v;
+  }
   v.ok = r.ok;
   v.message = r.message;
   if (wholeSeries) {

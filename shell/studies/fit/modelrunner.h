@@ -28,14 +28,17 @@ struct RunValues {
   std::string message;                // why the run failed
   std::vector<double> simulated;      // per observation point
   std::vector<double> unreached;      // observation times the run wrote no row for
+  bool stopped = false;               // stopped on request within the run: no values
   // With whole series asked for: per observed series the run's times and values.
   std::vector<std::vector<std::pair<double, double>>> series;
 };
 
 class ModelRunner {
  public:
+  // Once `stopping` answers true, a run under way ends within a step and
+  // comes back stopped.
   ModelRunner(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
-              uint64_t seed);
+              uint64_t seed, std::function<bool()> stopping = {});
   ~ModelRunner();
   ModelRunner(const ModelRunner&) = delete;
   ModelRunner& operator=(const ModelRunner&) = delete;
@@ -51,6 +54,7 @@ class ModelRunner {
   const std::vector<FreeParameter>& free_;
   const Observations& obs_;
   uint64_t seed_;
+  std::function<bool()> stopping_;
   paramarray par_;
   statearray stat_;
   RunTimes times_;

@@ -103,8 +103,8 @@ class Walker {
         p.cost = search.best_;
         p.others = search.bestX_;
       }
-      if (search.cancelled_) side.cancelled = true;
     }
+    if (search.cancelled_) side.cancelled = true;
     side.runs += search.runs_;
     return p;
   }
@@ -170,7 +170,7 @@ ProfileResult ProfileAll(const SessionFactory& make, const std::vector<FreeParam
   };
   const int workers = Workers(settings.jobs, sides.size());
   std::vector<std::unique_ptr<ModelRunner>> runners;
-  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed));
+  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
   std::vector<std::thread> threads;
   for (int k = 1; k < workers; ++k) threads.emplace_back(work, runners[static_cast<size_t>(k)].get());
   work(runners[0].get());

@@ -169,7 +169,7 @@ TEST_F(FitCliTest, SearchEndedByMaxRunsIsNotConverged) {
   EXPECT_NE(text.find("\nconverged,no\n"), std::string::npos) << text;
 }
 
-// SIGINT or SIGTERM stop the fit after the run under way: the best point so
+// SIGINT or SIGTERM stop the fit within a step of the run under way: the best point so
 // far is shown as stopped, no file is written, nothing is left in the
 // temporary folder, exit 1.
 TEST_F(FitCliTest, SignalsStopTheFit) {
