@@ -53,7 +53,8 @@ struct AnalyseCommand {
     PlotFigure p;
     p.title = "Median and " + BandsNames(b) + " % quantiles of " + std::to_string(b.runs) + " runs";
     p.xLabel = "time";
-    p.yLabel = "value";
+    // One column names the axis (a single series has no legend); several share it.
+    p.yLabel = b.bands.size() == 1 ? b.bands[0].column : "value";
     const size_t nq = b.percents.size();
     for (size_t c = 0; c < b.bands.size() && c < kMaxPlotted; ++c) {
       const exp::Band& band = b.bands[c];

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fitreport.h"
+#include "samplesfile.h"
 #include "numfmt.h"
 #include "outputguard.h"
 #include "runcontroller.h"
@@ -101,7 +102,8 @@ std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResul
   for (const Profile& p : pr.profiles) {
     const Estimate& e = r.estimates[p.param];
     PlotFigure f;
-    f.title = "Profile of " + e.par.symbol + ": " + IntervalNote(p.kind);
+    f.title = "Profile of " + e.par.symbol +
+              (p.kind == IntervalKind::Profile ? std::string() : std::string(": ") + IntervalNote(p.kind));
     f.xLabel = e.par.name + " (" + e.par.symbol + ")";
     f.yLabel = "cost, the others fitted again";
     PlotSeries line{"profile", PlotSeries::Style::Line, {}, {}, {}, {}};
@@ -120,8 +122,9 @@ std::vector<PlotFigure> MakeProfilePlots(const ProfileResult& pr, const FitResul
     if (p.kind != IntervalKind::ProfileFlat) {
       double top = p.threshold;
       for (double y : line.y) top = std::max(top, y);
-      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}});
+      // Both ends in one colour.
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {p.low, p.low}, {r.cost, top}, {}, {}, 4});
+      f.series.push_back({"", PlotSeries::Style::Line, {p.high, p.high}, {r.cost, top}, {}, {}, 4});
     }
     figures.push_back(std::move(f));
   }
@@ -161,8 +164,8 @@ std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vecto
       }
       f.series.push_back(density);
       f.series.push_back({"mean", PlotSeries::Style::Line, {s.mean, s.mean}, {0, top}, {}, {}});
-      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}});
-      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}});
+      f.series.push_back({"95 % interval", PlotSeries::Style::Line, {s.q025, s.q025}, {0, top}, {}, {}, 2});
+      f.series.push_back({"", PlotSeries::Style::Line, {s.q975, s.q975}, {0, top}, {}, {}, 2});
     }
     figures.push_back(std::move(f));
   }
@@ -200,7 +203,11 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     if (c.out.empty()) throw UsageError{"--out names the fitted parameter file"};
     try {
       // No file the fit writes may be one it reads, nor two of them one file.
-      RefuseOutputsOverInputs({{"--out", c.out}, {"--report", c.report}, {"--plot", c.plot}, {"--samples", c.samples}},
+      RefuseOutputsOverInputs({{"--out", c.out},
+                               {"--report", c.report},
+                               {"--plot", c.plot},
+                               {"--samples", c.samples},
+                               {"the samples' state", c.samples.empty() ? "" : StateFileOf(c.samples)}},
                               {{"parameter file", c.par},
                                {"driver file", s.drvFileName},
                                {"observations file", c.observed}});
@@ -212,8 +219,21 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       if (!c.plotWriter) throw UsageError{"--plot needs a build with windows"};
     }
     if (bayes && c.profile) throw UsageError{"--profile goes with a least-squares method, not with --method mcmc"};
-    if (!bayes && (!c.samples.empty() || !c.priors.empty()))
-      throw UsageError{"--samples and --prior go with --method mcmc"};
+    if (!bayes && (!c.samples.empty() || !c.priors.empty() || c.resume || c.slurm || c.task >= 0 || c.tasks > 0))
+      throw UsageError{"--samples, --prior, --resume, --slurm, --task and --tasks go with --method mcmc"};
+    if ((c.resume || c.slurm || c.task >= 0) && c.samples.empty())
+      throw UsageError{"--resume, --slurm and --task need --samples FILE.csv: the chains are kept there"};
+    if (c.resume && (c.slurm || c.task >= 0))
+      throw UsageError{"--resume goes on here with all the chains; a job array's tasks go on from their parts by "
+                       "themselves (write the job array again with a larger --draws)"};
+    if (c.slurm && c.task >= 0) throw UsageError{"--slurm writes the tasks itself: leave out --task"};
+    if ((!c.sbatch.empty() || c.submit) && !c.slurm) throw UsageError{"--sbatch and --submit go with --slurm"};
+    if ((c.task >= 0) != (c.tasks > 0) && !c.slurm) throw UsageError{"--task and --tasks go together"};
+    if (c.tasks > c.chains)
+      throw UsageError{"--tasks " + std::to_string(c.tasks) + " is more than the " + std::to_string(c.chains) +
+                       " chains (--chains): each task runs at least one chain"};
+    if (c.task >= c.tasks && c.task >= 0)
+      throw UsageError{"--task must be a whole number from 0 to " + std::to_string(c.tasks - 1)};
     if (c.point != "mean" && c.point != "map") throw UsageError{"--point must be mean or map"};
     if (c.errorSd != "fixed" && c.errorSd != "sampled") throw UsageError{"--error-sd must be fixed or sampled"};
     if (c.chains < 2 || c.chains > kMaxJobs)
@@ -288,6 +308,8 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     for (const std::string& note : setup.notes)
       if (!c.quiet) err << "note: " << note << "\n";
 
+    if (bayes) return RunMcmcCommand(make, free, obs, settings, mcmc, c, out, err);
+
     FitResult r = Fit(make, free, obs, settings);
     if (r.cancelled) {
       if (settings.progress) err << "\n";
@@ -304,46 +326,6 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       }
     } else if (c.profile) {
       r.warnings.push_back("No profiles: the search did not converge");
-    }
-
-    if (bayes) {
-      const McmcResult m = SampleMcmc(make, free, obs, r, settings, mcmc);
-      if (settings.progress) err << "\n";
-      if (!c.quiet)
-        out << "least squares: cost " << FloatToStr(r.cost, 6) << ", residual sd " << FloatToStr(r.sigma, 6)
-            << " (weighted), " << r.runs << " runs; " << (r.converged ? "converged" : "not converged") << "\n\n";
-      out << McmcText(m, free);
-      if (m.cancelled) return stopped("while sampling");
-      std::vector<double> point = c.point == "map" ? m.map : std::vector<double>{};
-      if (point.empty())
-        for (const ParameterSummary& p : m.summary) point.push_back(p.mean);
-      ModelRunner runner(make, free, obs, settings.seed);
-      const RunValues v = runner.Run(point);
-      WriteParamsWith(make, free, point, v.ok ? CostOf(obs, v.simulated) : NAN, c.out);
-      if (!c.samples.empty()) WriteSamples(c.samples, m, free, mcmc.burnIn);
-      if (!c.report.empty()) WriteMcmcReport(c.report, m, free);
-      if (!c.plot.empty()) {
-        FitResult shown = r;
-        for (size_t j = 0; j < free.size(); ++j) shown.estimates[j].value = point[j];
-        WritePlot(c.plotWriter, MakeFitPlot(make, free, obs, shown, settings.seed), c.plot);
-        const auto figures = MakePosteriorPlots(m, free);
-        for (size_t k = 0; k < figures.size(); ++k) {
-          std::string what = k < free.size() ? "posterior-" + free[k].symbol : "pairs";
-          if (k >= free.size()) {
-            size_t i = k - free.size();
-            for (size_t a = 0; a < free.size(); ++a)
-              for (size_t b = a + 1; b < free.size(); ++b)
-                if (i-- == 0) what = "pairs-" + free[a].symbol + "-" + free[b].symbol;
-          }
-          WritePlot(c.plotWriter, figures[k], ExtraPlotFile(c.plot, what));
-        }
-      }
-      if (!c.quiet) {
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        out << obs.points.size() << " observations; wrote " << c.out << " (posterior " << c.point << ", "
-            << FloatToStr(secs, 3) << " s)\n";
-      }
-      return m.converged ? kFitDone : kFitNotConverged;
     }
 
     if (settings.progress) err << "\n";

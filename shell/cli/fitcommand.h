@@ -40,7 +40,14 @@ struct FitCommand {
   std::vector<std::string> priors;      // NAME:normal:MEAN:SD, NAME:lognormal:MEANLOG:SDLOG
   std::string point = "mean";           // what --out gets: the posterior mean or the map
   std::string errorSd = "fixed";        // fixed or sampled
-  std::string samples;                  // CSV of every kept draw
+  std::string samples;                  // CSV of every kept draw (its state beside it)
+  bool resume = false;                  // continue the chains of --samples by `draws` more
+  // A Slurm job array whose tasks each run one group of the chains (--slurm),
+  // or one such task (--task I --tasks N, I from 0).
+  bool slurm = false, submit = false;
+  std::string sbatch;                   // extra sbatch options
+  int task = -1, tasks = 0;             // tasks 0: not given
+  std::vector<std::string> taskCommand; // what every task runs, before its --task I --tasks N
   // Asked between runs and after every step: true stops the fit within a step (signals).
   std::function<bool()> stop;
 };
@@ -59,6 +66,19 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
 // as NAME:LOW:HIGH or DRIVER=COLUMN. The command's other options are checked by
 // RunFitCommand.
 FitRequest FitRequestOf(const FitCommand& c);
+
+// The Bayesian calibration's part of the fit command, once the free parameters,
+// priors and observations are set: samples (afresh, resumed, or one task's
+// group, merging the parts when the last is done) or writes the job array.
+int RunMcmcCommand(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
+                   const FitSettings& settings, McmcSettings mcmc, const FitCommand& c, std::ostream& out,
+                   std::ostream& err);
+
+// Where a job array of the chains of `samples` keeps its parts and script:
+// beside the samples file, STEM-parts/ and STEM.sbatch.
+std::string McmcPartsFolder(const std::string& samples);
+std::string McmcPartFile(const std::string& samples, int task);
+std::string McmcScriptFile(const std::string& samples);
 
 // The plot: per observed series its observations and the runs at the start and
 // at the estimate; with several series each is divided by the mean of its

@@ -37,6 +37,32 @@ void EnsureApplication() {
 
 QVector<double> V(const std::vector<double>& v) { return QVector<double>(v.begin(), v.end()); }
 
+// The corner of the chart the legend covers least data in: of the four, the
+// one with the fewest points (and band edges) in its third of either axis;
+// top right when they tie.
+Qt::Alignment LegendCorner(const PlotFigure& figure, const QCPRange& xr, const QCPRange& yr) {
+  const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
+                                   Qt::AlignBottom | Qt::AlignRight, Qt::AlignBottom | Qt::AlignLeft};
+  size_t count[4] = {0, 0, 0, 0};
+  auto add = [&](double px, double py) {
+    if (!(xr.size() > 0) || !(yr.size() > 0) || std::isnan(px) || std::isnan(py)) return;
+    const double u = (px - xr.lower) / xr.size(), v = (py - yr.lower) / yr.size();
+    const bool right = u > 0.6, left = u < 0.4, top = v > 0.6, bottom = v < 0.4;
+    count[0] += top && right;
+    count[1] += top && left;
+    count[2] += bottom && right;
+    count[3] += bottom && left;
+  };
+  for (const PlotSeries& s : figure.series) {
+    for (size_t i = 0; i < s.x.size(); ++i) {
+      if (i < s.y.size()) add(s.x[i], s.y[i]);
+      if (i < s.low.size()) add(s.x[i], s.low[i]);
+      if (i < s.high.size()) add(s.x[i], s.high[i]);
+    }
+  }
+  return corners[std::min_element(count, count + 4) - count];
+}
+
 void Draw(QCustomPlot& plot, const PlotFigure& figure) {
   plot.setBackground(Qt::white);
   if (!figure.title.empty()) {
@@ -120,10 +146,20 @@ void Draw(QCustomPlot& plot, const PlotFigure& figure) {
     y->setRange(std::min(0.0, r.lower), std::max(0.0, r.upper) + 0.05 * (r.upper - r.lower + 1e-12));
   } else {
     plot.rescaleAxes();
+    // A margin, so that no point sits on the frame: above and below always,
+    // left and right only for scatters (a series over time fills its span).
+    const bool scatter = std::all_of(figure.series.begin(), figure.series.end(), [](const PlotSeries& s) {
+      return s.style == PlotSeries::Style::Points;
+    });
+    for (QCPAxis* axis : scatter ? std::vector<QCPAxis*>{x, y} : std::vector<QCPAxis*>{y}) {
+      const QCPRange r = axis->range();
+      const double pad = 0.04 * (r.upper - r.lower);
+      if (pad > 0) axis->setRange(r.lower - pad, r.upper + pad);
+    }
   }
   if (plot.legend->itemCount() > 1) {
     plot.legend->setVisible(true);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot.axisRect()->insetLayout()->setInsetAlignment(0, LegendCorner(figure, x->range(), y->range()));
   }
 }
 

@@ -98,7 +98,8 @@ std::string SbatchScript(const JobArray& a) {
   s += "#SBATCH --ntasks=1\n";
   s += "#SBATCH --output=" + SbatchWord(a.logPattern) + "\n";
   for (const std::string& o : a.sbatchOptions) s += "#SBATCH " + SbatchWord(o) + "\n";
-  s += "\n# Each task of the array runs one slice of the batch.\nexec";
+  RequirePrintable(a.comment, "The comment");
+  s += "\n# " + a.comment + "\nexec";
   for (const std::string& w : a.command) s += " " + ShellQuoted(w);
   s += " --task \"$SLURM_ARRAY_TASK_ID\" --tasks " + std::to_string(a.tasks) + "\n";
   return s;

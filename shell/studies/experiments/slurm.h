@@ -33,6 +33,7 @@ struct JobArray {
   std::string logPattern;                  // --output of every task, a Slurm pattern
   // The command of every task, before "--task $SLURM_ARRAY_TASK_ID --tasks N".
   std::vector<std::string> command;
+  std::string comment = "Each task of the array runs one slice of the batch.";  // above the command
 };
 
 // The script. Exception when a name, option or argument holds a line end or

@@ -178,7 +178,9 @@ std::string McmcText(const McmcResult& m, const std::vector<FreeParameter>& free
          Num(std::round(s.ess), 6)});
   }
   const size_t chains = m.draws.size(), kept = chains ? m.draws[0].size() : 0;
-  o << "\n" << chains << " chains of " << m.iterations << " iterations, " << kept << " kept per chain; "
+  o << "\n" << chains << " chains";
+  if (m.state.groups.size() > 1) o << " in " << m.state.groups.size() << " independent groups";
+  o << " of " << m.iterations << " iterations, " << kept << " kept per chain; "
     << m.runs << " runs (" << m.failedRuns << " failed); acceptance " << Num(100 * m.acceptance, 3) << " %; ";
   if (m.sigma.empty()) o << "error sd fixed at " << Num(m.sigmaFixed, 6) << " (weighted)";
   else o << "error sd sampled";
@@ -206,27 +208,6 @@ void WriteMcmcReport(const std::string& fileName, const McmcResult& m, const std
     exp::WriteFileAtomically(fileName, f.str());
   } catch (const std::exception& e) {
     throw FitError("Cannot write report file " + fileName + ": " + e.what());
-  }
-}
-
-void WriteSamples(const std::string& fileName, const McmcResult& m, const std::vector<FreeParameter>& free,
-                  int burnIn) {
-  std::ostringstream f;
-  f << "chain,iteration";
-  for (const FreeParameter& p : free) f << "," << Cell(p.symbol);
-  f << ",log_posterior" << (m.sigma.empty() ? "" : ",sigma") << "\n";
-  for (size_t c = 0; c < m.draws.size(); ++c)
-    for (size_t i = 0; i < m.draws[c].size(); ++i) {
-      f << c + 1 << "," << static_cast<size_t>(burnIn) + i + 1;
-      for (double x : m.draws[c][i]) f << "," << Num(x, 15);
-      f << "," << Num(m.logPosterior[c][i], 15);
-      if (!m.sigma.empty()) f << "," << Num(m.sigma[c][i], 15);
-      f << "\n";
-    }
-  try {
-    exp::WriteFileAtomically(fileName, f.str());
-  } catch (const std::exception& e) {
-    throw FitError("Cannot write samples file " + fileName + ": " + e.what());
   }
 }
 

@@ -35,9 +35,4 @@ void WriteFittedParams(const SessionFactory& make, const FitResult& r, const std
 // the acceptance rate, the error standard deviation, and the warnings.
 std::string McmcText(const McmcResult& m, const std::vector<FreeParameter>& free);
 void WriteMcmcReport(const std::string& fileName, const McmcResult& m, const std::vector<FreeParameter>& free);
-// Every kept draw: chain, iteration, the free parameters by symbol, the log
-// posterior (and sigma when sampled).
-void WriteSamples(const std::string& fileName, const McmcResult& m, const std::vector<FreeParameter>& free,
-                  int burnIn);
-
 }  // namespace nuv::fit

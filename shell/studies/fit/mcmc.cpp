@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <sstream>
+#include <tuple>
 
 #include "numfmt.h"
 #include "search.h"
@@ -148,20 +150,89 @@ double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
   return total / std::max(-1 + 2 * pairs, 1.0 / std::log10(std::max(total, 10.0)));
 }
 
+std::pair<int, int> GroupChains(int chains, int groups, int g) {
+  const int first = static_cast<int>(static_cast<long>(g) * chains / groups);
+  const int next = static_cast<int>(static_cast<long>(g + 1) * chains / groups);
+  return {first, next - first};
+}
+
+uint64_t GroupSeed(uint64_t seed, int g) {
+  if (g == 0) return seed;
+  // SplitMix64's finaliser over the seed and the group's number.
+  uint64_t z = seed + 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(g);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+namespace {
+
+// One group's sampler as it runs.
+struct GroupRun {
+  struct State {
+    std::vector<double> u;
+    double logPost = kMinusInf, cost = kNaN;
+  };
+  int index = 0, firstChain = 0;
+  std::mt19937_64 gen;
+  std::normal_distribution<double> normal{0, 1};
+  std::vector<std::vector<double>> past;
+  std::vector<State> state;
+
+  std::string RandomText() const {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << gen << ' ' << normal;
+    return s.str();
+  }
+  void Restore(const ChainGroup& g) {
+    index = g.index;
+    firstChain = g.firstChain;
+    std::istringstream s(g.random);
+    s.imbue(std::locale::classic());
+    s >> gen >> normal;
+    if (!s) throw FitError("The state of group " + std::to_string(g.index + 1) + "'s random stream cannot be read");
+    past = g.past;
+    state.clear();
+    for (size_t c = 0; c < g.at.size(); ++c) state.push_back({g.at[c], g.logPosterior[c], g.cost[c]});
+  }
+  ChainGroup Saved() const {
+    ChainGroup g;
+    g.index = index;
+    g.firstChain = firstChain;
+    g.random = RandomText();
+    g.past = past;
+    for (const State& s : state) {
+      g.at.push_back(s.u);
+      g.logPosterior.push_back(s.logPost);
+      g.cost.push_back(s.cost);
+    }
+    return g;
+  }
+};
+
+}  // namespace
+
 McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
-                      const FitResult& fit, const FitSettings& settings, const McmcSettings& mcmc) {
+                      const FitResult& fit, const FitSettings& settings, const McmcSettings& mcmc,
+                      const McmcResult* from) {
   const size_t d = free.size(), n = obs.points.size();
-  const int chains = mcmc.chains;
   McmcResult res;
-  res.sigmaFixed = fit.sigma;
-  if (!mcmc.sampleSigma && !(fit.sigma > 0))
+  if (from) {
+    res = *from;
+    res.summary.clear();
+    res.warnings.clear();
+    res.cancelled = false;
+  } else {
+    res.sigmaFixed = fit.sigma;
+  }
+  const double sigma = res.sigmaFixed;
+  if (!mcmc.sampleSigma && !(sigma > 0))
     throw FitError("The least-squares fit leaves no residual standard deviation to fix the likelihood's error at"
                    " (no more observations than free parameters, or a perfect fit): sample it with --error-sd sampled");
   std::vector<Prior> priors = mcmc.priors;
   priors.resize(d);
-  std::mt19937_64 gen(settings.seed);
   std::uniform_real_distribution<double> uniform(0, 1);
-  std::normal_distribution<double> normal(0, 1);
 
   auto toX = [&](const std::vector<double>& u) {
     std::vector<double> x(d);
@@ -179,82 +250,129 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
   auto logLikelihood = [&](double cost) {
     if (std::isnan(cost)) return kMinusInf;
     if (mcmc.sampleSigma) return cost > 0 ? -0.5 * static_cast<double>(n) * std::log(cost) : kMinusInf;
-    return -cost / (2 * fit.sigma * fit.sigma);
+    return -cost / (2 * sigma * sigma);
   };
 
-  // Starting spread: twice the fit's standard errors about its estimate (with
-  // its correlations), each parameter without one uniform within its bounds.
-  std::vector<double> centre(d), spread(d);
-  bool correlated = fit.correlation.size() == d;
-  for (size_t j = 0; j < d; ++j) {
-    const double w = free[j].high - free[j].low;
-    centre[j] = (fit.estimates[j].value - free[j].low) / w;
-    spread[j] = 2 * fit.estimates[j].se / w;
-    if (!(spread[j] > 0) || !std::isfinite(spread[j])) spread[j] = kNaN;
-    for (size_t k = 0; correlated && k < d; ++k)
-      if (!std::isfinite(fit.correlation[j][k])) correlated = false;
-  }
-  Eigen::MatrixXd chol = Eigen::MatrixXd::Identity(static_cast<Eigen::Index>(d), static_cast<Eigen::Index>(d));
-  if (correlated) {
-    Eigen::MatrixXd c(d, d);
-    for (size_t j = 0; j < d; ++j)
-      for (size_t k = 0; k < d; ++k) c(static_cast<Eigen::Index>(j), static_cast<Eigen::Index>(k)) = fit.correlation[j][k];
-    Eigen::LLT<Eigen::MatrixXd> llt(c);
-    if (llt.info() == Eigen::Success) chol = llt.matrixL();
-  }
-  auto initial = [&] {
-    for (int attempt = 0;; ++attempt) {
-      Eigen::VectorXd z(static_cast<Eigen::Index>(d));
-      for (size_t j = 0; j < d; ++j) z(static_cast<Eigen::Index>(j)) = normal(gen);
-      const Eigen::VectorXd c = chol * z;
-      std::vector<double> u(d);
-      for (size_t j = 0; j < d; ++j)
-        u[j] = std::isnan(spread[j]) ? uniform(gen) : centre[j] + spread[j] * c(static_cast<Eigen::Index>(j));
-      if (inBox(u)) return u;
-      if (attempt > 100) {
-        for (double& v : u) v = std::clamp(v, 0.0, 1.0);
-        return u;
-      }
+  std::vector<GroupRun> groups;
+  size_t chains = 0;
+  double bestCost = std::numeric_limits<double>::infinity();
+  if (from) {
+    for (const ChainGroup& g : from->state.groups) {
+      groups.emplace_back();
+      groups.back().Restore(g);
+      chains += g.at.size();
     }
-  };
-  std::vector<std::vector<double>> past;
-  const size_t firstPast = std::max<size_t>(10 * d, 2 * static_cast<size_t>(chains));
-  for (size_t k = 0; k < firstPast; ++k) past.push_back(initial());
-
-  std::vector<std::unique_ptr<ModelRunner>> runners;
-  const int workers = Workers(settings.jobs, static_cast<size_t>(chains));
-  for (int k = 0; k < workers; ++k) runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
-
-  struct State {
-    std::vector<double> u;
-    double logPost = kMinusInf, cost = kNaN;
-  };
-  std::vector<State> state(static_cast<size_t>(chains));
-  res.map.clear();
-  res.mapLogPosterior = kMinusInf;
-  std::vector<double> fitted;
-  for (const Estimate& e : fit.estimates) fitted.push_back(e.value);
-  if (const double lp = logPrior(fitted) + logLikelihood(fit.cost); lp > res.mapLogPosterior) {
-    res.mapLogPosterior = lp;
-    res.map = fitted;
-  }
-  double bestCost = fit.cost;
-  // Runs every proposal in the box; fills cost and log posterior.
-  auto evaluate = [&](std::vector<State>& proposals) {
-    std::vector<std::vector<double>> tasks;
-    std::vector<size_t> which;
-    for (size_t c = 0; c < proposals.size(); ++c)
-      if (inBox(proposals[c].u)) {
-        const std::vector<double> x = toX(proposals[c].u);
-        if (std::isfinite(logPrior(x))) {
-          tasks.push_back(x);
-          which.push_back(c);
+  } else {
+    // Starting spread: twice the fit's standard errors about its estimate (with
+    // its correlations), each parameter without one uniform within its bounds.
+    std::vector<double> centre(d), spread(d);
+    bool correlated = fit.correlation.size() == d;
+    for (size_t j = 0; j < d; ++j) {
+      const double w = free[j].high - free[j].low;
+      centre[j] = (fit.estimates[j].value - free[j].low) / w;
+      spread[j] = 2 * fit.estimates[j].se / w;
+      if (!(spread[j] > 0) || !std::isfinite(spread[j])) spread[j] = kNaN;
+      for (size_t k = 0; correlated && k < d; ++k)
+        if (!std::isfinite(fit.correlation[j][k])) correlated = false;
+    }
+    Eigen::MatrixXd chol = Eigen::MatrixXd::Identity(static_cast<Eigen::Index>(d), static_cast<Eigen::Index>(d));
+    if (correlated) {
+      Eigen::MatrixXd c(d, d);
+      for (size_t j = 0; j < d; ++j)
+        for (size_t k = 0; k < d; ++k) c(static_cast<Eigen::Index>(j), static_cast<Eigen::Index>(k)) = fit.correlation[j][k];
+      Eigen::LLT<Eigen::MatrixXd> llt(c);
+      if (llt.info() == Eigen::Success) chol = llt.matrixL();
+    }
+    auto initial = [&](GroupRun& g) {
+      for (int attempt = 0;; ++attempt) {
+        Eigen::VectorXd z(static_cast<Eigen::Index>(d));
+        for (size_t j = 0; j < d; ++j) z(static_cast<Eigen::Index>(j)) = g.normal(g.gen);
+        const Eigen::VectorXd c = chol * z;
+        std::vector<double> u(d);
+        for (size_t j = 0; j < d; ++j)
+          u[j] = std::isnan(spread[j]) ? uniform(g.gen) : centre[j] + spread[j] * c(static_cast<Eigen::Index>(j));
+        if (inBox(u)) return u;
+        if (attempt > 100) {
+          for (double& v : u) v = std::clamp(v, 0.0, 1.0);
+          return u;
         }
       }
+    };
+    const int count = std::max(mcmc.groups, 1);
+    for (int g = 0; g < count; ++g) {
+      if (mcmc.group >= 0 && g != mcmc.group) continue;
+      const auto [first, size] = GroupChains(mcmc.chains, count, g);
+      GroupRun run;
+      run.index = g;
+      run.firstChain = first;
+      run.gen.seed(GroupSeed(settings.seed, g));
+      const size_t firstPast = std::max<size_t>(10 * d, 2 * static_cast<size_t>(size));
+      for (size_t k = 0; k < firstPast; ++k) run.past.push_back(initial(run));
+      run.state.resize(static_cast<size_t>(size));
+      for (size_t c = 0; c < run.state.size(); ++c) run.state[c].u = run.past[run.past.size() - 1 - c];
+      chains += run.state.size();
+      groups.push_back(std::move(run));
+    }
+    if (groups.empty()) throw FitError("No chains to sample: the group asked for is not one of the groups");
+    res.firstChain = groups.front().firstChain;
+    res.map.clear();
+    res.mapLogPosterior = kMinusInf;
+    std::vector<double> fitted;
+    for (const Estimate& e : fit.estimates) fitted.push_back(e.value);
+    if (const double lp = logPrior(fitted) + logLikelihood(fit.cost); lp > res.mapLogPosterior) {
+      res.mapLogPosterior = lp;
+      res.map = fitted;
+    }
+    bestCost = fit.cost;
+    res.draws.assign(chains, {});
+    res.logPosterior.assign(chains, {});
+    if (mcmc.sampleSigma) res.sigma.assign(chains, {});
+    res.state.burnIn = mcmc.burnIn;
+  }
+
+  std::vector<std::unique_ptr<ModelRunner>> runners;
+  const int workers = Workers(settings.jobs, chains);
+  for (int k = 0; k < workers; ++k)
+    runners.push_back(std::make_unique<ModelRunner>(make, free, obs, settings.seed, settings.StopCheck()));
+
+  // What an iteration changes before its moves are taken or refused: kept, so
+  // that one cut short by a stop leaves the sampler as it was before it.
+  struct Before {
+    std::vector<std::pair<std::mt19937_64, std::normal_distribution<double>>> random;
+    int runs = 0, failedRuns = 0;
+    std::vector<double> map;
+    double mapLogPosterior = 0;
+  };
+  auto keep = [&] {
+    Before b{{}, res.runs, res.failedRuns, res.map, res.mapLogPosterior};
+    for (const GroupRun& g : groups) b.random.emplace_back(g.gen, g.normal);
+    return b;
+  };
+  auto restore = [&](const Before& b) {
+    for (size_t gi = 0; gi < groups.size(); ++gi) std::tie(groups[gi].gen, groups[gi].normal) = b.random[gi];
+    res.runs = b.runs;
+    res.failedRuns = b.failedRuns;
+    res.map = b.map;
+    res.mapLogPosterior = b.mapLogPosterior;
+  };
+
+  // Runs every proposal in the box, of every group at once; fills cost and log posterior.
+  auto evaluate = [&](std::vector<std::vector<GroupRun::State>*> proposals) {
+    std::vector<std::vector<double>> tasks;
+    std::vector<GroupRun::State*> which;
+    for (auto* list : proposals)
+      for (GroupRun::State& s : *list)
+        if (inBox(s.u)) {
+          const std::vector<double> x = toX(s.u);
+          if (std::isfinite(logPrior(x))) {
+            tasks.push_back(x);
+            which.push_back(&s);
+          }
+        }
     const std::vector<RunValues> out = RunAll(runners, tasks);
     for (size_t k = 0; k < out.size(); ++k) {
-      State& s = proposals[which[k]];
-      if (out[k].stopped) {
+      GroupRun::State& s = *which[k];
+      if (out[k].stopped) {  // cut short within the run: no values
         res.cancelled = true;
         continue;
       }
@@ -273,88 +391,127 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     }
     if (settings.progress) settings.progress({res.runs, res.failedRuns, bestCost});
   };
-  for (size_t c = 0; c < state.size(); ++c) state[c].u = past[past.size() - 1 - c];
-  evaluate(state);
-
-  res.iterations = mcmc.burnIn + mcmc.draws;
-  res.draws.assign(static_cast<size_t>(chains), {});
-  res.logPosterior.assign(static_cast<size_t>(chains), {});
-  if (mcmc.sampleSigma) res.sigma.assign(static_cast<size_t>(chains), {});
-  const double gamma = 2.38 / std::sqrt(2.0 * static_cast<double>(d));
-  long proposed = 0, accepted = 0;
-  auto pick = [&](std::initializer_list<size_t> besides) {
-    std::uniform_int_distribution<size_t> any(0, past.size() - 1);
-    for (;;) {
-      const size_t k = any(gen);
-      if (std::find(besides.begin(), besides.end(), k) == besides.end()) return k;
+  if (!res.state.started) {
+    // The chains' first points; a stop among their runs leaves them to be run
+    // again by the run that goes on.
+    const Before before = keep();
+    std::vector<std::vector<GroupRun::State>*> all;
+    for (GroupRun& g : groups) all.push_back(&g.state);
+    evaluate(all);
+    if (res.cancelled) {
+      restore(before);
+      for (GroupRun& g : groups)
+        for (GroupRun::State& st : g.state) st = {st.u, kMinusInf, kNaN};
     }
-  };
+    res.state.started = !res.cancelled;
+  }
+
+  const int burnIn = res.state.burnIn;
+  res.iterations = burnIn + mcmc.draws;
+  const double gamma = 2.38 / std::sqrt(2.0 * static_cast<double>(d));
   constexpr size_t kNone = static_cast<size_t>(-1);
-  for (int it = 0; it < res.iterations; ++it) {
+  for (int it = res.state.iterations; it < res.iterations && !res.cancelled; ++it) {
     if (settings.Stopping()) {
       res.cancelled = true;
       break;
     }
-    std::vector<State> proposal(state.size());
-    std::vector<double> logJacobian(state.size(), 0);
-    for (size_t c = 0; c < state.size(); ++c) {
-      const std::vector<double>& x = state[c].u;
-      std::vector<double>& y = proposal[c].u;
-      y = x;
-      const size_t a = pick({kNone}), b = pick({a});
-      if (uniform(gen) < kSnookerShare && past.size() >= 3) {
-        // Snooker: along the line through x and a third past state z, by the
-        // difference of the projections of a and b onto that line.
-        const size_t zi = pick({a, b});
-        const std::vector<double>& z = past[zi];
-        double norm2 = 0;
-        for (size_t j = 0; j < d; ++j) norm2 += (x[j] - z[j]) * (x[j] - z[j]);
-        const double g = 1.2 + uniform(gen);
-        if (norm2 > 0) {
-          double pa = 0, pb = 0;
-          for (size_t j = 0; j < d; ++j) {
-            pa += (past[a][j] - z[j]) * (x[j] - z[j]);
-            pb += (past[b][j] - z[j]) * (x[j] - z[j]);
-          }
-          double after2 = 0;
-          for (size_t j = 0; j < d; ++j) {
-            y[j] = x[j] + g * (pa - pb) / norm2 * (x[j] - z[j]);
-            after2 += (y[j] - z[j]) * (y[j] - z[j]);
-          }
-          logJacobian[c] = 0.5 * static_cast<double>(d - 1) * std::log(after2 / norm2);
-          if (!(after2 > 0)) logJacobian[c] = kMinusInf;
+    const Before before = keep();
+    std::vector<std::vector<GroupRun::State>> proposals(groups.size());
+    std::vector<std::vector<double>> logJacobians(groups.size());
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+      GroupRun& g = groups[gi];
+      auto pick = [&](std::initializer_list<size_t> besides) {
+        std::uniform_int_distribution<size_t> any(0, g.past.size() - 1);
+        for (;;) {
+          const size_t k = any(g.gen);
+          if (std::find(besides.begin(), besides.end(), k) == besides.end()) return k;
         }
-      } else {
-        const double g = uniform(gen) < 0.1 ? 1.0 : gamma;  // now and then a jump between modes
-        for (size_t j = 0; j < d; ++j) y[j] = x[j] + g * (past[a][j] - past[b][j]) + kJitter * normal(gen);
-      }
-    }
-    evaluate(proposal);
-    if (res.cancelled) break;  // the proposals' runs were cut short
-    for (size_t c = 0; c < state.size(); ++c) {
-      ++proposed;
-      const double ratio = proposal[c].logPost - state[c].logPost + logJacobian[c];
-      const double draw = std::log(uniform(gen));
-      if (proposal[c].logPost > kMinusInf && (state[c].logPost == kMinusInf || draw < ratio)) {
-        state[c] = proposal[c];
-        ++accepted;
-      }
-    }
-    if ((it + 1) % kThin == 0)
-      for (const State& s : state) past.push_back(s.u);
-    if (it >= mcmc.burnIn)
-      for (size_t c = 0; c < state.size(); ++c) {
-        res.draws[c].push_back(toX(state[c].u));
-        res.logPosterior[c].push_back(state[c].logPost);
-        if (mcmc.sampleSigma) {
-          std::gamma_distribution<double> g(0.5 * static_cast<double>(n), 1.0);
-          res.sigma[c].push_back(std::sqrt(0.5 * state[c].cost / g(gen)));
+      };
+      std::vector<GroupRun::State>& proposal = proposals[gi];
+      std::vector<double>& logJacobian = logJacobians[gi];
+      proposal.resize(g.state.size());
+      logJacobian.assign(g.state.size(), 0);
+      const auto& past = g.past;
+      for (size_t c = 0; c < g.state.size(); ++c) {
+        const std::vector<double>& x = g.state[c].u;
+        std::vector<double>& y = proposal[c].u;
+        y = x;
+        const size_t a = pick({kNone}), b = pick({a});
+        if (uniform(g.gen) < kSnookerShare && past.size() >= 3) {
+          // Snooker: along the line through x and a third past state z, by the
+          // difference of the projections of a and b onto that line.
+          const size_t zi = pick({a, b});
+          const std::vector<double>& z = past[zi];
+          double norm2 = 0;
+          for (size_t j = 0; j < d; ++j) norm2 += (x[j] - z[j]) * (x[j] - z[j]);
+          const double step = 1.2 + uniform(g.gen);
+          if (norm2 > 0) {
+            double pa = 0, pb = 0;
+            for (size_t j = 0; j < d; ++j) {
+              pa += (past[a][j] - z[j]) * (x[j] - z[j]);
+              pb += (past[b][j] - z[j]) * (x[j] - z[j]);
+            }
+            double after2 = 0;
+            for (size_t j = 0; j < d; ++j) {
+              y[j] = x[j] + step * (pa - pb) / norm2 * (x[j] - z[j]);
+              after2 += (y[j] - z[j]) * (y[j] - z[j]);
+            }
+            logJacobian[c] = 0.5 * static_cast<double>(d - 1) * std::log(after2 / norm2);
+            if (!(after2 > 0)) logJacobian[c] = kMinusInf;
+          }
+        } else {
+          const double step = uniform(g.gen) < 0.1 ? 1.0 : gamma;  // now and then a jump between modes
+          for (size_t j = 0; j < d; ++j) y[j] = x[j] + step * (past[a][j] - past[b][j]) + kJitter * g.normal(g.gen);
         }
       }
+    }
+    std::vector<std::vector<GroupRun::State>*> all;
+    for (auto& p : proposals) all.push_back(&p);
+    evaluate(all);
+    if (res.cancelled) {  // the proposals' runs were cut short: the iteration is undone
+      restore(before);
+      break;
+    }
+    size_t chain = 0;
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+      GroupRun& g = groups[gi];
+      for (size_t c = 0; c < g.state.size(); ++c) {
+        ++res.state.proposed;
+        const GroupRun::State& p = proposals[gi][c];
+        const double ratio = p.logPost - g.state[c].logPost + logJacobians[gi][c];
+        const double draw = std::log(uniform(g.gen));
+        if (p.logPost > kMinusInf && (g.state[c].logPost == kMinusInf || draw < ratio)) {
+          g.state[c] = p;
+          ++res.state.accepted;
+        }
+      }
+      if ((it + 1) % kThin == 0)
+        for (const GroupRun::State& s : g.state) g.past.push_back(s.u);
+      for (size_t c = 0; c < g.state.size(); ++c, ++chain)
+        if (it >= burnIn) {
+          res.draws[chain].push_back(toX(g.state[c].u));
+          res.logPosterior[chain].push_back(g.state[c].logPost);
+          if (mcmc.sampleSigma) {
+            std::gamma_distribution<double> gd(0.5 * static_cast<double>(n), 1.0);
+            res.sigma[chain].push_back(std::sqrt(0.5 * g.state[c].cost / gd(g.gen)));
+          }
+        }
+    }
+    res.state.iterations = it + 1;
   }
-  res.acceptance = proposed > 0 ? static_cast<double>(accepted) / static_cast<double>(proposed) : kNaN;
+  res.state.groups.clear();
+  for (const GroupRun& g : groups) res.state.groups.push_back(g.Saved());
+  res.iterations = res.state.iterations;
+  Summarise(res, free, mcmc.rhatLimit);
+  return res;
+}
 
-  // Summaries over every chain's kept draws.
+void Summarise(McmcResult& res, const std::vector<FreeParameter>& free, double rhatLimit) {
+  const size_t d = free.size();
+  res.warnings.clear();
+  res.acceptance = res.state.proposed > 0
+                       ? static_cast<double>(res.state.accepted) / static_cast<double>(res.state.proposed)
+                       : kNaN;
   res.summary.assign(d, {});
   res.converged = !res.cancelled && !res.draws.empty() && res.draws[0].size() >= 4;
   for (size_t j = 0; j < d; ++j) {
@@ -381,17 +538,56 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
     s.q975 = Quantile(all, 0.975);
     s.rhat = SplitRhat(perChain);
     s.ess = EffectiveSampleSize(perChain);
-    if (!(s.rhat < mcmc.rhatLimit)) res.converged = false;
+    if (!(s.rhat < rhatLimit)) res.converged = false;
     if (s.ess < 100)
       res.warnings.push_back(free[j].symbol + " has an effective sample size of only " + FloatToStr(s.ess, 3) +
                              ": its posterior summaries are rough; draw more (--draws)");
   }
   if (!res.converged && !res.cancelled)
     res.warnings.push_back("The chains have not converged (R-hat of some parameter at or above " +
-                           FloatToStr(mcmc.rhatLimit, 3) + "): run longer (--burn-in, --draws)");
+                           FloatToStr(rhatLimit, 3) + "): run longer (--burn-in, --draws)");
   if (res.failedRuns > 0)
     res.warnings.push_back(std::to_string(res.failedRuns) + " of the chains' runs failed (their moves were refused)");
-  return res;
+}
+
+McmcResult MergeGroups(std::vector<McmcResult> parts, int chains) {
+  std::sort(parts.begin(), parts.end(),
+            [](const McmcResult& a, const McmcResult& b) { return a.firstChain < b.firstChain; });
+  McmcResult m;
+  m.mapLogPosterior = kMinusInf;
+  int next = 0;
+  for (McmcResult& p : parts) {
+    if (p.firstChain != next)
+      throw FitError(p.firstChain < next ? "Two parts hold chain " + std::to_string(p.firstChain + 1)
+                                         : "No part holds chain " + std::to_string(next + 1));
+    if (&p != &parts.front() && (p.state.iterations != m.state.iterations || p.state.burnIn != m.state.burnIn))
+      throw FitError("The parts stand at different iterations (" + std::to_string(m.state.iterations) + " and " +
+                     std::to_string(p.state.iterations) + ")");
+    m.state.started = (&p == &parts.front() || m.state.started) && p.state.started;
+    if (&p == &parts.front()) {
+      m.state.iterations = p.state.iterations;
+      m.state.burnIn = p.state.burnIn;
+      m.sigmaFixed = p.sigmaFixed;
+      m.iterations = p.iterations;
+    }
+    next += static_cast<int>(p.draws.size());
+    for (size_t c = 0; c < p.draws.size(); ++c) {
+      m.draws.push_back(std::move(p.draws[c]));
+      m.logPosterior.push_back(std::move(p.logPosterior[c]));
+      if (!p.sigma.empty()) m.sigma.push_back(std::move(p.sigma[c]));
+    }
+    for (ChainGroup& g : p.state.groups) m.state.groups.push_back(std::move(g));
+    m.state.proposed += p.state.proposed;
+    m.state.accepted += p.state.accepted;
+    m.runs += p.runs;
+    m.failedRuns += p.failedRuns;
+    if (p.mapLogPosterior > m.mapLogPosterior || m.map.empty()) {
+      m.mapLogPosterior = p.mapLogPosterior;
+      m.map = p.map;
+    }
+  }
+  if (next != chains) throw FitError("No part holds chain " + std::to_string(next + 1));
+  return m;
 }
 
 }  // namespace nuv::fit

@@ -40,6 +40,36 @@ struct McmcSettings {
   bool sampleSigma = false;
   std::vector<Prior> priors;  // per free parameter (uniform where not given)
   double rhatLimit = 1.1;  // converged when every parameter's R-hat is below
+  // The chains split into `groups` samplers of their own, each with its own
+  // past and random stream (group 0 seeded with the seed, the others with seeds
+  // mixed from it and their number); `group` >= 0 runs that group alone (one
+  // task of a job array), -1 all of them side by side.
+  int groups = 1;
+  int group = -1;
+};
+
+// The chains' first chain and number in group g of `groups` over `chains`.
+std::pair<int, int> GroupChains(int chains, int groups, int g);
+// The seed of group g's random stream.
+uint64_t GroupSeed(uint64_t seed, int g);
+
+// One group of chains between two iterations: all the sampler needs to go on
+// as if it had never stopped. Values are scaled to [0, 1] within the bounds.
+struct ChainGroup {
+  int index = 0;                          // of the group among all
+  int firstChain = 0;                     // its chains' place among all chains
+  std::string random;                     // the random engine and normal generator, as text
+  std::vector<std::vector<double>> past;  // the shared past the moves draw from
+  std::vector<std::vector<double>> at;    // each chain's state
+  std::vector<double> logPosterior, cost; // at those states
+};
+
+struct McmcState {
+  bool started = false;  // the chains' first points have been run
+  int iterations = 0;    // per chain, burn-in included
+  int burnIn = 0;
+  long proposed = 0, accepted = 0;
+  std::vector<ChainGroup> groups;  // in the order of their chains
 };
 
 struct ParameterSummary {
@@ -59,6 +89,8 @@ struct McmcResult {
   double acceptance = 0;
   int runs = 0, failedRuns = 0;
   int iterations = 0;                             // per chain, burn-in included
+  int firstChain = 0;                             // the place of draws[0] among all chains
+  McmcState state;                                // to continue the chains
   bool converged = false;
   bool cancelled = false;
   std::vector<std::string> warnings;
@@ -68,8 +100,24 @@ struct McmcResult {
 // place the chains' starts, its residual standard deviation is the fixed σ).
 // The chains' runs go over settings.jobs workers; the draws depend on the seed
 // only, not on the number of workers.
+//
+// With `from` the chains continue from its state (its σ, map and draws kept,
+// the fit then unused) until each holds mcmc.draws kept draws, the burn-in
+// being the state's; with the same random streams restored, the draws are
+// those one longer run would have made.
 McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
-                      const FitResult& fit, const FitSettings& settings, const McmcSettings& mcmc);
+                      const FitResult& fit, const FitSettings& settings, const McmcSettings& mcmc,
+                      const McmcResult* from = nullptr);
+
+// The summaries, R-hat, effective sample sizes, convergence and warnings over
+// every chain's kept draws (again, after draws were added or merged).
+void Summarise(McmcResult& m, const std::vector<FreeParameter>& free, double rhatLimit);
+
+// The groups of a job array's tasks as one sample, in the order of their
+// chains: draws, states, runs and map together (summaries not yet made).
+// FitError when the parts overlap, leave a chain out or stand at different
+// iterations.
+McmcResult MergeGroups(std::vector<McmcResult> parts, int chains);
 
 // Split R-hat (Gelman et al., Bayesian Data Analysis, 3rd ed.) of one quantity
 // given per chain; NaN with fewer than 4 draws per chain.

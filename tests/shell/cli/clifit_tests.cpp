@@ -110,7 +110,30 @@ TEST_F(FitCliTest, MistakesAndFailures) {
        "--max-runs must be a whole number from 2"},
       // The Bayesian calibration's options.
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--samples", dir.File("s.csv")}, 2,
-       "--samples and --prior go with --method mcmc"},
+       "go with --method mcmc"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--slurm"}, 2, "go with --method mcmc"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--resume"}, 2,
+       "--resume, --slurm and --task need --samples FILE.csv"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--resume", "--slurm"},
+       2, "--resume goes on here with all the chains"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--task", "1"},
+       2, "--task and --tasks go together"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--task", "2", "--tasks", "2"},
+       2, "--task must be a whole number from 0 to 1"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--slurm", "--tasks", "5"},
+       2, "--tasks 5 is more than the 4 chains"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--sbatch", "--time=1:00"},
+       2, "--sbatch and --submit go with --slurm"},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", dir.File("s.csv"),
+        "--resume"},
+       1, dir.File("s.csv.state")},
+      {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--samples", obs}, 2,
+       "--samples " + obs + " is the observations file"},
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--profile"}, 2,
        "--profile goes with a least-squares method"},
       {{"--free", "ggc:0.2:1", "--observed", obs, "--out", fitted, "--method", "mcmc", "--chains", "1"}, 2,
@@ -200,6 +223,103 @@ TEST_F(FitCliTest, SignalsStopTheFit) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("report.csv")));
     EXPECT_EQ(tempFiles(), 0);
   }
+}
+
+// The chains of --samples go on with --resume: the same samples file as one
+// run of the whole length (the random streams are restored); a samples file
+// of another fit is refused, naming the file, line and field.
+TEST_F(FitCliTest, ResumedChainsRepeatOneLongRun) {
+  const auto obs = MakeObservations(ExampleForest(60), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass"},
+                                    EveryNth(10, 60, 10), dir.File("obs.csv"), 0.002);
+  auto args = [&](const std::string& name, int draws, std::vector<std::string> more, const char* burnIn = "10") {
+    std::vector<std::string> a{"--free", "ggc:0.2:1", "--free", "ma:0.001:0.01", "--observed", obs, "--stop", "60",
+                               "--method", "mcmc", "--burn-in", burnIn, "--draws", std::to_string(draws), "--seed",
+                               "3", "--jobs", "2", "--samples", dir.File(name + ".csv"), "--out",
+                               dir.File(name + ".par")};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  auto ran = [](int status) { return status == kFitDone || status == kFitNotConverged; };
+  ASSERT_TRUE(ran(Fit(args("whole", 40, {})))) << err.str();
+  ASSERT_TRUE(ran(Fit(args("resumed", 25, {})))) << err.str();
+  ASSERT_TRUE(ran(Fit(args("resumed", 15, {"--resume"})))) << err.str();
+  EXPECT_NE(out.str().find("resumed from " + dir.File("resumed.csv")), std::string::npos) << out.str();
+  EXPECT_EQ(ReadFile(dir.File("resumed.csv")), ReadFile(dir.File("whole.csv")));
+  EXPECT_EQ(ReadFile(dir.File("resumed.csv.state")), ReadFile(dir.File("whole.csv.state")));
+  EXPECT_EQ(ReadFile(dir.File("resumed.par")), ReadFile(dir.File("whole.par")));
+
+  const std::string state = dir.File("whole.csv.state"), before = ReadFile(dir.File("whole.csv"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {args("whole", 5, {"--resume", "--chains", "5"}), state + ", line 4: chains: the samples hold 4 chains"},
+      {args("whole", 5, {"--resume", "--free", "c:0.01:1"}),
+       state + ", line 4: parameter: the chains sampled 2 free parameters, the fit has 3 (--free)"},
+      {args("whole", 5, {"--resume"}, "20"), state + ", line 8: burn-in"},
+      {args("whole", 5, {"--resume", "--error-sd", "sampled"}), state + ", line 7: error-sd"},
+      {args("whole", 5, {"--resume", "--prior", "ma:normal:0.0025:0.001"}), state + ", line 3: prior"},
+      {args("whole", 5, {"--resume", "--weights", "none"}), state + ", line 6: observations"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fit(c.args), kFitFailed) << c.message;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(ReadFile(dir.File("whole.csv")), before);
+}
+
+// --slurm writes a job array whose tasks each sample a group of the chains
+// into their part; the task that ends last merges the parts, whatever the
+// order the tasks end in, and a task run again merges again to the same.
+TEST_F(FitCliTest, ChainsOnAJobArray) {
+  const auto obs = MakeObservations(ExampleForest(60), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass"},
+                                    EveryNth(10, 60, 10), dir.File("obs.csv"), 0.002);
+  auto args = [&](const std::string& folder, std::vector<std::string> more, const char* draws = "20") {
+    std::filesystem::create_directories(dir.File(folder));
+    std::vector<std::string> a{"--free", "ggc:0.2:1", "--free", "ma:0.001:0.01", "--observed", obs, "--stop", "60",
+                               "--method", "mcmc", "--chains", "3", "--burn-in", "10", "--draws", draws, "--seed", "3",
+                               "--samples", dir.File(folder + "/draws.csv"), "--out", dir.File(folder + "/post.par")};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  ASSERT_EQ(Fit(args("a", {"--slurm", "--tasks", "2", "--sbatch", "--time=00:10:00 --comment='a b'"})), kFitDone)
+      << err.str();
+  const std::string script = ReadFile(dir.File("a/draws.sbatch"));
+  for (const std::string& part :
+       {std::string("#SBATCH --array=0-1\n"), std::string("#SBATCH \"--time=00:10:00\"\n"),
+        std::string("#SBATCH \"--comment=a b\"\n"), "'--samples' '" + dir.File("a/draws.csv") + "'",
+        "'--observed' '" + obs + "'", std::string("'--jobs' '1'"), std::string("'--seed' '3' '--quiet'"),
+        std::string("'--stop' '60'"), std::string(" --task \"$SLURM_ARRAY_TASK_ID\" --tasks 2\n")})
+    EXPECT_NE(script.find(part), std::string::npos) << part << "\n" << script;
+  EXPECT_EQ(script.find("--slurm"), std::string::npos) << script;
+  EXPECT_NE(out.str().find("Submit it with: sbatch"), std::string::npos) << out.str();
+
+  auto ran = [](int status) { return status == kFitDone || status == kFitNotConverged; };
+  for (const auto& [folder, order] : {std::pair{std::string("a"), std::vector<int>{1, 0}},
+                                      std::pair{std::string("b"), std::vector<int>{0, 1}}}) {
+    SCOPED_TRACE(folder);
+    for (size_t k = 0; k < order.size(); ++k) {
+      const std::string task = std::to_string(order[k]);
+      ASSERT_TRUE(ran(Fit(args(folder, {"--task", task, "--tasks", "2"})))) << err.str();
+      EXPECT_TRUE(std::filesystem::exists(dir.File(folder + "/draws-parts/part-" + task + ".csv")));
+      EXPECT_EQ(std::filesystem::exists(dir.File(folder + "/draws.csv")), k == 1) << out.str();
+    }
+    EXPECT_NE(out.str().find("merged the 2 parts"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("3 chains in 2 independent groups of 30 iterations, 20 kept per chain"),
+              std::string::npos)
+        << out.str();
+    EXPECT_TRUE(std::filesystem::exists(dir.File(folder + "/post.par")));
+  }
+  const std::string merged = ReadFile(dir.File("a/draws.csv"));
+  EXPECT_EQ(merged, ReadFile(dir.File("b/draws.csv")));
+  EXPECT_EQ(std::count(merged.begin(), merged.end(), '\n'), 61);
+  ASSERT_TRUE(ran(Fit(args("a", {"--task", "0", "--tasks", "2"})))) << err.str();
+  EXPECT_EQ(ReadFile(dir.File("a/draws.csv")), merged);
+  // The merged chains go on here, each group with its own stream.
+  ASSERT_TRUE(ran(Fit(args("a", {"--resume"}, "5")))) << err.str();
+  const std::string longer = ReadFile(dir.File("a/draws.csv"));
+  EXPECT_EQ(std::count(longer.begin(), longer.end(), '\n'), 76);
 }
 
 }  // namespace
