@@ -20,7 +20,7 @@
 #include "display.h"
 #include "outputfile.h"
 #include "presets.h"
-#include "session.h"
+#include "windowsession.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   nuv::ProgramInfo info{"nuviv_r2", "bench", nuv::FullShell(),
                         [] { return std::make_unique<WideModel>(); }};
-  nuv::Session s(info);
+  nuv::WindowSession s(info);
   s.Define();
   const auto& d = s.md.ModelDef;
   const std::string file =

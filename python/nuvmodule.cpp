@@ -307,7 +307,6 @@ class PyModel {
     double& v = ValueOf(key);
     if (!std::isfinite(value)) throw ArgError(key + ": " + exp::NumberText(value) + " is not a finite number");
     v = value;
-    s_->ParamsChanged = true;
   }
 
   // One thread at a time works on a model; another gets an error, not a mixed-up table.

@@ -17,7 +17,7 @@
 #include "nuv2005d/nuv2005d.h"
 #include "paramlist.h"
 #include "presets.h"
-#include "session.h"
+#include "windowsession.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   const nuv::ProgramInfo info{"nuv2005d", "shot", nuv::CompactShell(),
                               [] { return nuv::MakeNuv2005dModel(); }};
-  nuv::Session s(info);
+  nuv::WindowSession s(info);
   s.Define();
   nuv::SilentDialogs dialogs;
   nuv::TDataForm form(s, dialogs);

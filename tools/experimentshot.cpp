@@ -30,7 +30,7 @@
 #include "fitviews.h"
 #include "nuvmain.h"
 #include "screenshots.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 
 namespace {
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   QDir(QString::fromStdString(work)).removeRecursively();
   QDir().mkpath(QString::fromStdString(work));
 
-  nuv::Session session(nuv::ProgramInfo{"nuv2005d", "docs", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }});
+  nuv::WindowSession session(nuv::ProgramInfo{"nuv2005d", "docs", nuv::CompactShell(), [] { return nuv::MakeNuv2005dModel(); }});
   Unattended dialogs;
   nuv::TFmNuvMain main(session, dialogs);
   main.show();

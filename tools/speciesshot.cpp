@@ -14,7 +14,7 @@
 #include "presets.h"
 #include "speciesmain.h"
 #include "screenshots.h"
-#include "session.h"
+#include "windowsession.h"
 #include "speciespanel.h"
 #include "uidialogs.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(out);
 
-  nuv::Session session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SimpleShell(),
+  nuv::WindowSession session(nuv::ProgramInfo{"nuvspecies", "docs", nuv::SimpleShell(),
                                         [] { return nuv::MakeSpeciesModel(); }});
   nuv::UiDialogs dialogs;
   nuv::TFmSpeciesMain w(session, dialogs);

@@ -29,7 +29,7 @@
 #include "runthread.h"
 #include "screenfit.h"
 #include "stepchecks.h"
-#include "session.h"
+#include "windowsession.h"
 #include "trouble.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -83,7 +83,7 @@ class WindowRun : public RunReporter {
   int shown_ = -1;
 };
 
-TFmShellMain::TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmShellMain::TFmShellMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), s_(s), d_(dialogs) {
   setObjectName("FmShellMain");
   s_.dialogs = &d_;
@@ -294,6 +294,7 @@ void TFmShellMain::TakeParamFile(const std::string& chosen) {
         name = ReadExistingParamFile(name, old);
       } else {
         s_.WriteParams(name);
+        s_.ParamsChanged = false;
         s_.NewParamFile = true;
       }
     } catch (const std::exception& e) {
@@ -426,6 +427,7 @@ void TFmShellMain::OpenRecent(TRecentFiles::Kind kind, const std::string& name) 
 void TFmShellMain::MISaveClick() {
   Handler([&] {
     s_.WriteParams(s_.parFileName);
+    s_.ParamsChanged = false;
     s_.OutputAvailable = false;
     s_.NewParamFile = false;
     UpdateFmShellMain();
@@ -440,6 +442,7 @@ void TFmShellMain::MISaveAsClick() {
     // The name changes once the file is written, so a failed write leaves the
     // previous file in use.
     s_.WriteParams(name);
+    s_.ParamsChanged = false;
     s_.parFileName = name;
     recent_->Add(TRecentFiles::Parameter, name);
     s_.NewParamFile = false;
@@ -457,6 +460,7 @@ bool TFmShellMain::MayExit() {
     std::string name = s_.parFileName;
     if (!d_.SaveFile(SaveParamFileSetup(), name)) return false;
     s_.WriteParams(name);
+    s_.ParamsChanged = false;
     s_.parFileName = name;
   }
   return true;
@@ -604,6 +608,9 @@ void TFmShellMain::BtnRunClick() {
     } else {
       result = MakeFileRun(s_, &reporter, seed);
     }
+    // A run that ended, well or not, has an output to show (RunEnded takes it
+    // back when no row came).
+    s_.OutputAvailable = true;
   } catch (const std::exception& e) {
     s_.dialogs = &d_;
     result.ok = false;

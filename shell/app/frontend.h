@@ -24,7 +24,7 @@ class QVBoxLayout;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 struct RunResult;
 class UiDialogs;
 class TDlgReload;
@@ -91,7 +91,7 @@ class TFmShellMain : public QMainWindow {
   std::function<uint64_t()> runSeed;
 
   bool running() const { return running_; }
-  Session& session() { return s_; }
+  WindowSession& session() { return s_; }
 
   // Controls.
   // Labels that choose their file when clicked.
@@ -125,7 +125,7 @@ class TFmShellMain : public QMainWindow {
   void closed();
 
  protected:
-  TFmShellMain(Session& s, UiDialogs& dialogs, QWidget* parent);
+  TFmShellMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent);
 
   // ---- Building, for the faces' constructors. ----
   // The file rows, the start and stop rows and the two buttons in a grid
@@ -178,7 +178,7 @@ class TFmShellMain : public QMainWindow {
   void BoxLeave(const std::function<void()>& f);
   void closeEvent(QCloseEvent* e) override;
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
   QVBoxLayout* outer_;
 

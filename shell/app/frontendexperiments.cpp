@@ -10,7 +10,7 @@
 #include "fitdialog.h"
 #include "fitviews.h"
 #include "frontend.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 
 namespace nuv {

@@ -12,14 +12,14 @@
 #include "numfmt.h"
 #include "options.h"
 #include "progressbar.h"
-#include "session.h"
+#include "windowsession.h"
 #include "trouble.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
 namespace nuv {
 
-TFmNuvMain::TFmNuvMain(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmNuvMain::TFmNuvMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : TFmShellMain(s, dialogs, parent) {
   QCoreApplication::setApplicationName("Vantor");
   // Up to seven digits in the start and stop boxes.
@@ -105,6 +105,8 @@ std::string TFmNuvMain::ReadExistingParamFile(const std::string& name, const std
   const bool replace =
       old.empty() || d_.AskYesNo("Replace current values with those in file, " + name + " ?");
   if (!replace) return old;
+  // Values read from the file are no edits to save.
+  s_.ParamsChanged = false;
   s_.ReadParams(name);
   s_.NewParamFile = false;
   return name;

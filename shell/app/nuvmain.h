@@ -13,7 +13,7 @@ class TFmAbout;
 class TFmNuvMain : public TFmShellMain {
   Q_OBJECT
  public:
-  TFmNuvMain(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TFmNuvMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   void EdStartTimeExit();
   void EdStopTimeExit();

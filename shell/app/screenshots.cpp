@@ -8,8 +8,7 @@
 #include "frontend.h"
 #include "options.h"
 #include "params.h"
-#include "qvpagecontrol.h"
-#include "session.h"
+#include "windowsession.h"
 
 namespace nuv {
 

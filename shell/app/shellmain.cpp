@@ -16,7 +16,7 @@
 #include "outputfile.h"
 #include "plotfile.h"
 #include "screenshots.h"
-#include "session.h"
+#include "windowsession.h"
 #include "speciesmain.h"
 #include "uidialogs.h"
 
@@ -54,7 +54,7 @@ int ShellMain(int argc, char** argv, const ProgramInfo& program) {
   QApplication::setApplicationName("Vantor");
 
   const QByteArray shots = qgetenv("NUV_SCREENSHOT_DIR");
-  Session session(program);
+  WindowSession session(program);
   UiDialogs interactive;
   UnattendedDialogs unattended;
   UiDialogs& dialogs = shots.isEmpty() ? interactive : unattended;

@@ -16,7 +16,7 @@
 #include "numfmt.h"
 #include "params.h"
 #include "progressbar.h"
-#include "session.h"
+#include "windowsession.h"
 #include "speciespanel.h"
 #include "speciesprompts.h"
 #include "speciessetup.h"
@@ -25,7 +25,7 @@
 
 namespace nuv {
 
-TFmSpeciesMain::TFmSpeciesMain(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmSpeciesMain::TFmSpeciesMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : TFmShellMain(s, dialogs, parent) {
   // The program sets no title of its own: it carries the executable's, and
   // the title "modelbatch" selects batch mode.
@@ -131,6 +131,7 @@ std::string TFmSpeciesMain::ReadExistingParamFile(const std::string& name, const
   const statearray stat = s_.md.stat;
   const paramarray par = s_.md.par;
   try {
+    s_.ParamsChanged = false;
     if (!s_.ReadParams(name)) return {};
     s_.NewParamFile = false;
     return name;

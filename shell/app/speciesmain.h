@@ -18,7 +18,7 @@ class TSpeciesPanel;
 class TFmSpeciesMain : public TFmShellMain {
   Q_OBJECT
  public:
-  TFmSpeciesMain(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TFmSpeciesMain(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   // A parameter file fits one number of species: names given before the
   // number is entered are taken once it is.

@@ -21,12 +21,33 @@ struct UsageError {
   std::string message;
 };
 
-// The run's first and last output times, for the driver file's observed series.
-std::pair<double, double> RunSpan(const Session& s) {
-  return {FirstRowTime(s), s.times.StopTime};
+// The command's request without its pairings, which are read with the
+// observations: FitError for a free parameter not given as NAME:LOW:HIGH.
+FitRequest RequestWithoutPairs(const FitCommand& c) {
+  FitRequest r;
+  for (const std::string& f : c.free) r.free.push_back(ParseFreeSpec(f));
+  r.observedCsv = c.observed;
+  r.missing = c.missing;
+  r.weightBySd = c.weights == "sd";
+  // The Bayesian calibration starts from a least-squares fit by BOBYQA.
+  r.method = c.method == "mcmc" ? Method::Bobyqa : MethodByName(c.method).value_or(Method::Bobyqa);
+  r.maxRuns = c.maxRuns;
+  r.seed = c.seed;
+  r.jobs = c.jobs;
+  return r;
+}
+
+void AddPairs(FitRequest& r, const FitCommand& c) {
+  for (const std::string& p : c.pairs) r.pairs.push_back(ParsePair(p));
 }
 
 }  // namespace
+
+FitRequest FitRequestOf(const FitCommand& c) {
+  FitRequest r = RequestWithoutPairs(c);
+  AddPairs(r, c);
+  return r;
+}
 
 PlotFigure MakeFitPlot(const SessionFactory& make, const std::vector<FreeParameter>& free, const Observations& obs,
                      const FitResult& r, uint64_t seed) {
@@ -169,16 +190,11 @@ std::vector<PlotFigure> MakePosteriorPlots(const McmcResult& m, const std::vecto
 
 int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostream& err) {
   const std::string& prog = s.program.name;
-  std::vector<FreeParameter> free;
-  Observations obs;
-  FitSettings settings;
+  FitRequest request;
   McmcSettings mcmc;
   const bool bayes = c.method == "mcmc";
-  const SessionFactory make = SnapshotOf(s);
   try {
-    const auto method = bayes ? std::optional<Method>(Method::Bobyqa) : MethodByName(c.method);
-    if (!method) throw UsageError{"--method must be bobyqa, neldermead, sbplx, global or mcmc"};
-    settings.method = *method;
+    if (!bayes && !MethodByName(c.method)) throw UsageError{"--method must be bobyqa, neldermead, sbplx, global or mcmc"};
     if (c.weights != "sd" && c.weights != "none") throw UsageError{"--weights must be sd or none"};
     if (c.maxRuns < 2) throw UsageError{"--max-runs must be at least 2"};
     if (c.jobs < 0 || c.jobs > kMaxJobs)
@@ -224,19 +240,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
       throw UsageError{"--chains must be a whole number from 2 to " + std::to_string(kMaxJobs)};
     if (c.burnIn < 0) throw UsageError{"--burn-in must not be negative"};
     if (c.draws < 4) throw UsageError{"--draws must be at least 4"};
-    std::vector<FreeSpec> specs;
-    for (const std::string& f : c.free) specs.push_back(ParseFreeSpec(f));
-    free = ResolveFree(s.md, specs);
-    mcmc.priors.assign(free.size(), Prior{});
-    for (const std::string& text : c.priors) {
-      const auto [name, prior] = ParsePrior(text);
-      const int index = FindParameter(s.md, name);
-      const auto it = std::find_if(free.begin(), free.end(), [&](const FreeParameter& f) { return f.index == index; });
-      if (it == free.end()) throw UsageError{"--prior names " + name + ", which is not a free parameter"};
-      if (prior.kind == Prior::Kind::LogNormal && !(it->high > 0))
-        throw UsageError{"--prior: a lognormal prior needs an upper bound above 0 (" + name + ")"};
-      mcmc.priors[static_cast<size_t>(it - free.begin())] = prior;
-    }
+    request = RequestWithoutPairs(c);
   } catch (const UsageError& e) {
     err << prog << ": " << e.message << "\n";
     return kFitUsage;
@@ -244,9 +248,7 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     err << prog << ": " << e.what() << "\n";
     return kFitUsage;
   }
-  settings.maxRuns = c.maxRuns;
-  settings.seed = c.seed;
-  settings.jobs = c.jobs > 0 ? c.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  FitSettings settings;
   settings.stop = c.stop;
   mcmc.chains = c.chains;
   mcmc.burnIn = c.burnIn;
@@ -268,16 +270,42 @@ int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostre
     return kFitFailed;
   };
   try {
-    const auto cols = OutputColumns(s.md, s.outputForm);
-    if (!c.observed.empty()) {
-      obs = ReadObservationCsv(c.observed, cols);
-    } else {
-      std::vector<DriverPair> pairs;
-      for (const std::string& p : c.pairs) pairs.push_back(ParsePair(p));
-      const auto [from, to] = RunSpan(s);
-      obs = ReadDriverObservations(s.drvFileName, s.md, DriverFormOf(s.variant), pairs, cols, from, to, c.missing);
+    AddPairs(request, c);
+    FitSetup setup;
+    try {
+      setup = SetUpFit(s, request);
+    } catch (const FreeParameterError& e) {
+      err << prog << ": " << e.what() << "\n";
+      return kFitUsage;
     }
-    for (const std::string& note : SetWeights(obs, c.weights == "sd"))
+    try {
+      mcmc.priors.assign(setup.free.size(), Prior{});
+      for (const std::string& text : c.priors) {
+        const auto [name, prior] = ParsePrior(text);
+        const int index = FindParameter(s.md, name);
+        const auto it = std::find_if(setup.free.begin(), setup.free.end(),
+                                     [&](const FreeParameter& f) { return f.index == index; });
+        if (it == setup.free.end()) throw UsageError{"--prior names " + name + ", which is not a free parameter"};
+        if (prior.kind == Prior::Kind::LogNormal && !(it->high > 0))
+          throw UsageError{"--prior: a lognormal prior needs an upper bound above 0 (" + name + ")"};
+        mcmc.priors[static_cast<size_t>(it - setup.free.begin())] = prior;
+      }
+    } catch (const UsageError& e) {
+      err << prog << ": " << e.message << "\n";
+      return kFitUsage;
+    } catch (const FitError& e) {
+      err << prog << ": " << e.what() << "\n";
+      return kFitUsage;
+    }
+    const SessionFactory& make = setup.make;
+    const std::vector<FreeParameter>& free = setup.free;
+    const Observations& obs = setup.obs;
+    const FitSettings& chosen = setup.settings;
+    settings.method = chosen.method;
+    settings.maxRuns = chosen.maxRuns;
+    settings.seed = chosen.seed;
+    settings.jobs = chosen.jobs;
+    for (const std::string& note : setup.notes)
       if (!c.quiet) err << "note: " << note << "\n";
 
     if (bayes) return RunMcmcCommand(make, free, obs, settings, mcmc, c, out, err);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fit.h"
+#include "fitsetup.h"
 #include "figure.h"
 #include "mcmc.h"
 #include "profile.h"
@@ -59,6 +60,12 @@ inline constexpr int kFitNotConverged = 3;  // --max-runs ended the search, or t
 
 // Runs the fit and writes its files. Messages go to err.
 int RunFitCommand(Session& s, const FitCommand& c, std::ostream& out, std::ostream& err);
+
+// What the command asks to fit, in the terms the windows use too (SetUpFit
+// makes the fit of it): FitError for a free parameter or a pairing not written
+// as NAME:LOW:HIGH or DRIVER=COLUMN. The command's other options are checked by
+// RunFitCommand.
+FitRequest FitRequestOf(const FitCommand& c);
 
 // The Bayesian calibration's part of the fit command, once the free parameters,
 // priors and observations are set: samples (afresh, resumed, or one task's

@@ -302,7 +302,6 @@ RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed, const std::v
       if (failure.empty()) failure = e.what();
     }
   }
-  s.OutputAvailable = true;
   if (s.variant.specialRuns) RestoreResetStates(s);
 
   result.ok = failure.empty();

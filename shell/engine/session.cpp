@@ -56,13 +56,12 @@ void Session::Define() {
 }
 
 bool Session::ReadParams(const std::string& fileName) {
-  ParamsChanged = false;
   const auto& d = md.ModelDef;
   if (variant.paramDialect == ParamDialect::WithMarks)
     return ReadParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);
   switch (ReadSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d)) {
     case SpeciesParRead::Read: return true;
-    case SpeciesParRead::Created: NewParamFile = true; return true;
+    case SpeciesParRead::Created: return true;
     case SpeciesParRead::Mismatch:
       dialogs->Error(kSpeciesVersionMismatch);
       parFileName.clear();
@@ -77,7 +76,6 @@ void Session::WriteParams(const std::string& fileName) {
     WriteSpeciesParamFile(fileName, d.numparams, md.par, md.stat, d.numstates, d);
   else
     WriteParamFile(fileName, d.numparams, md.par, TotalResidual, md.stat, d.numstates, d);
-  ParamsChanged = false;
 }
 
 void Session::CreateDriverFile(const std::string& fileName) {

@@ -1,5 +1,5 @@
 // A program's model state, run set-up and run context, and the session that
-// holds one of each with the main window's marks.
+// holds one of each.
 #pragma once
 
 #include <atomic>
@@ -66,8 +66,9 @@ struct RunContext {
   Dialogs* dialogs;
 };
 
-// One program's model, run set-up and run context, with the main window's
-// marks. The windows and the command line both work on one Session.
+// One program's model, run set-up and run context. The windows and the
+// command line both work on one Session (the windows add their marks to it:
+// windowsession.h).
 struct Session : ModelState, RunSetup, RunContext {
   explicit Session(const ProgramInfo& program);
   // A session of its own from a model state and a set-up (both copied); the
@@ -81,18 +82,13 @@ struct Session : ModelState, RunSetup, RunContext {
   RunSetup& setup() { return *this; }
   const RunSetup& setup() const { return *this; }
 
-  bool ReadyToRun = false;
-  bool OutputAvailable = false;
-  bool ParamsChanged = false;
-  bool NewParamFile = false;
-  bool NewDriverFile = false;
-
   // Runs the definition routine (for nuvspecies with the model's species count)
   // and fills the driver reader's rows from the driver table.
   void Define();
 
-  // Reads / writes the parameter file in the program's dialect. Both clear ParamsChanged.
-  // The nuvspecies reader's Created/Mismatch cases come back as its result.
+  // Reads / writes the parameter file in the program's dialect. Reading a file
+  // of another version of the nuvspecies dialect is refused with the core's
+  // box, clears the parameter file's name and returns false.
   bool ReadParams(const std::string& fileName);
   void WriteParams(const std::string& fileName);
 

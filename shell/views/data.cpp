@@ -12,7 +12,7 @@
 
 #include "gridkeys.h"
 #include "numfmt.h"
-#include "session.h"
+#include "windowsession.h"
 #include "textio.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -27,7 +27,7 @@ QColor Grey() { return QColor(212, 208, 200); }
 
 }  // namespace
 
-TFmStates::TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmStates::TFmStates(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs), home_(parent), saved_(s.md.stat) {
   setObjectName("DataForm");
   grid = new QTableWidget(this);

@@ -13,13 +13,13 @@ class QTableWidgetItem;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 
 class TFmStates : public QDialog {
   Q_OBJECT
  public:
-  TFmStates(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TFmStates(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   // State mode, modal; returns the dialog's result.
   int ShowStates();
@@ -56,7 +56,7 @@ class TFmStates : public QDialog {
   // Puts the window under `owner` (null: the window it was created under).
   void Reparent(QWidget* owner);
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
   QWidget* home_;
   statearray saved_;

@@ -11,13 +11,13 @@
 
 #include "filedialogs.h"
 #include "numfmt.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
 namespace nuv {
 
-TFmNote::TFmNote(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmNote::TFmNote(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs) {
   setObjectName("FmNote");
   memo = new QPlainTextEdit(this);

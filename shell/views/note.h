@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 
 inline constexpr const char* kDriversAboutToBeLost =
@@ -20,7 +20,7 @@ inline constexpr const char* kDriversAboutToBeLost =
 class TFmNote : public QDialog {
   Q_OBJECT
  public:
-  TFmNote(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TFmNote(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   // Fills the memo and shows the editor modally.
   int Execute();
@@ -44,7 +44,7 @@ class TFmNote : public QDialog {
  private:
   void SaveDriverFile();
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
 };
 

@@ -17,7 +17,7 @@
 #include "data.h"
 #include "numfmt.h"
 #include "optionchecks.h"
-#include "session.h"
+#include "windowsession.h"
 #include "stepchecks.h"
 #include "uidialogs.h"
 #include "viewutil.h"
@@ -31,7 +31,7 @@ QString Int(int32_t v) { return QString::number(v); }
 
 }  // namespace
 
-TFmOptions::TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
+TFmOptions::TFmOptions(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs), stateGrid_(stateGrid) {
   setObjectName("FmOptions");
   setWindowTitle("Run and Output Options");

@@ -16,7 +16,7 @@ class QTabWidget;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 class TFmStates;
 
@@ -25,7 +25,7 @@ class TFmOptions : public QDialog {
  public:
   enum Page { TimeStepsPage, RunOptionsPage, OutputOptionsPage };
 
-  TFmOptions(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
+  TFmOptions(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
 
   // Shows the dialog modally on `page`; returns the dialog's result.
   int Execute(Page page);
@@ -98,7 +98,7 @@ class TFmOptions : public QDialog {
   template <class F>
   void Leave(F&& f);
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
   TFmStates* stateGrid_;
   bool leaving_ = false;

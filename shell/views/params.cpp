@@ -13,9 +13,8 @@
 #include "driversat.h"
 #include "gridkeys.h"
 #include "numfmt.h"
-#include "newcontrols.h"
-#include "qvpagecontrol.h"
-#include "session.h"
+#include "pagecontrol.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
@@ -23,7 +22,7 @@ namespace nuv {
 
 namespace {
 
-void ColourTab(TqvTabSheet* sheet, int colourClass) {
+void ColourTab(TTabSheet* sheet, int colourClass) {
   struct C {
     QColor tab, font;
   };
@@ -42,17 +41,15 @@ void ColourTab(TqvTabSheet* sheet, int colourClass) {
 
 }  // namespace
 
-TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
+TFmParameter::TFmParameter(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs), stateGrid_(stateGrid) {
   setObjectName("FmParameter");
   setWindowTitle("Parameters");
-  // The plain page control: platform colours and no tab width.
-  if (!s_.variant.colouredParameterTabs) {
-    plainPageControl = new TMyPageControl(this);
-    plainPageControl->setMultiLine(true);
-  } else {
-    pageControl = new TqvPageControl(this);
-    pageControl->setMultiLine(true);
+  // Coloured tabs of one width, or the platform's plain tabs in platform colours.
+  const bool coloured = s_.variant.colouredParameterTabs;
+  pageControl = new TPageControl(coloured ? TabLook::Coloured : TabLook::Plain, this);
+  pageControl->setMultiLine(true);
+  if (coloured) {
     const double pt = font().pointSizeF() > 0 ? font().pointSizeF() : 9;
     pageControl->setTabWidth(static_cast<int>(std::lround(pt * 17.5)));
   }
@@ -74,7 +71,7 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(pages());
+  scroll->setWidget(pageControl);
   auto* v = new QVBoxLayout(this);
   v->addWidget(scroll, 1);
   v->addLayout(bottom);
@@ -86,46 +83,26 @@ TFmParameter::TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid,
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }
 
-QWidget* TFmParameter::pages() const {
-  return pageControl ? static_cast<QWidget*>(pageControl) : plainPageControl;
-}
-
 void TFmParameter::BuildPages() {
   // Any pages of an earlier table layout go first.
-  for (TqvTabSheet* sh : sheets) delete sh;
-  for (TMyTabSheet* sh : plainSheets) delete sh;
+  for (TTabSheet* sh : sheets) delete sh;
   sheets.clear();
-  plainSheets.clear();
   tabProcess.clear();
-  pages_.clear();
 
   const ModelData& md = s_.md;
   const int ns = md.ModelDef.numstates;
   for (int p = ns + 1; p <= md.ModelDef.numprocesses; ++p) {
     const Tprocessvariable& pr = md.proc[p];
     if (pr.parameters <= 0) continue;
-    Page page;
-    QWidget* sheetWidget;
-    if (pageControl) {
-      auto* sheet = new TqvTabSheet;
-      sheet->setPageControl(pageControl);
-      sheet->setCaption(Q(pr.name));
-      ColourTab(sheet, pr.colour);
-      sheets.push_back(sheet);
-      page = {sheet->label1, sheet->label2, sheet->label3, sheet->grid};
-      sheetWidget = sheet;
-    } else {
-      auto* sheet = new TMyTabSheet;
-      sheet->setPageControl(plainPageControl);
-      sheet->setCaption(Q(pr.name));
-      plainSheets.push_back(sheet);
-      page = {sheet->label1, sheet->label2, sheet->label3, sheet->grid};
-      sheetWidget = sheet;
-    }
-    sheetWidget->setObjectName("Ts" + QString::number(p - ns));
-    page.label1->setText(Q(pr.symbol));
-    page.label3->setText(Q(pr.units));
-    QTableWidget* g = page.grid;
+    auto* sheet = new TTabSheet;
+    sheet->setPageControl(pageControl);
+    sheet->setCaption(Q(pr.name));
+    if (pageControl->look() == TabLook::Coloured) ColourTab(sheet, pr.colour);
+    sheets.push_back(sheet);
+    sheet->setObjectName("Ts" + QString::number(p - ns));
+    sheet->label1->setText(Q(pr.symbol));
+    sheet->label3->setText(Q(pr.units));
+    QTableWidget* g = sheet->grid;
     g->setRowCount(pr.parameters);
     const int first = md.ParCount(p) + 1;
     for (int j = 0; j < pr.parameters; ++j) {
@@ -146,7 +123,6 @@ void TFmParameter::BuildPages() {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     if (pr.parameters > 0) g->setCurrentCell(0, 2);
     tabProcess.push_back(p);
-    pages_.push_back(page);
   }
 }
 
@@ -173,11 +149,11 @@ void TFmParameter::Refresh() {
     }
   }
   const ModelData& md = s_.md;
-  for (size_t t = 0; t < pages_.size(); ++t) {
+  for (size_t t = 0; t < sheets.size(); ++t) {
     const int p = tabProcess[t];
-    pages_[t].label2->setText(Q(FloatToStr(md.proc[p].value, 5)));
+    sheets[t]->label2->setText(Q(FloatToStr(md.proc[p].value, 5)));
     const int first = md.ParCount(p) + 1;
-    QTableWidget* g = pages_[t].grid;
+    QTableWidget* g = sheets[t]->grid;
     for (int j = 0; j < md.proc[p].parameters; ++j)
       if (QTableWidgetItem* it = g->item(j, 2)) it->setText(Q(FloatToStr(md.par[first + j].value)));
   }
@@ -191,14 +167,14 @@ void TFmParameter::CalculateProcesses() {
 bool TFmParameter::updateparams() {
   // A cell still being typed into is committed first: its editor hands its
   // text to the grid when it loses the focus.
-  if (QWidget* f = focusWidget(); f && pages()->isAncestorOf(f) && f->parent() &&
+  if (QWidget* f = focusWidget(); f && pageControl->isAncestorOf(f) && f->parent() &&
                                    qobject_cast<QTableWidget*>(f->parent()->parent()))
     BtnOK->setFocus();
   ModelData& md = s_.md;
-  for (size_t t = 0; t < pages_.size(); ++t) {
+  for (size_t t = 0; t < sheets.size(); ++t) {
     const int p = tabProcess[t];
     const int first = md.ParCount(p) + 1;
-    QTableWidget* g = pages_[t].grid;
+    QTableWidget* g = sheets[t]->grid;
     for (int j = 0; j < md.proc[p].parameters; ++j) {
       const std::string text = g->item(j, 2) ? S(g->item(j, 2)->text()) : "";
       double v = 0;
@@ -253,7 +229,7 @@ void TFmParameter::reject() { BtnCancelClick(); }
 void TFmParameter::keyPressEvent(QKeyEvent* e) {
   const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
   QWidget* f = focusWidget();
-  if (enter && f && pages()->isAncestorOf(f)) {
+  if (enter && f && pageControl->isAncestorOf(f)) {
     e->accept();
     return;
   }

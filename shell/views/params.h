@@ -12,13 +12,11 @@ class QTableWidget;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 class TFmStates;
-class TqvPageControl;
-class TqvTabSheet;
-class TMyPageControl;
-class TMyTabSheet;
+class TPageControl;
+class TTabSheet;
 
 inline constexpr const char* kNoDriverFile =
     "No Driver File. Process values will not be calculated.";
@@ -30,7 +28,7 @@ inline constexpr const char* kParamsWillBeLost =
 class TFmParameter : public QDialog {
   Q_OBJECT
  public:
-  TFmParameter(Session& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
+  TFmParameter(WindowSession& s, UiDialogs& dialogs, TFmStates* stateGrid, QWidget* parent = nullptr);
 
   // Opened by the user: starts unconfirmed, recomputes and shows; modal.
   int Execute();
@@ -53,14 +51,12 @@ class TFmParameter : public QDialog {
   // tables change when the number of species is chosen).
   void BuildPages();
 
-  // The coloured-tab page control, or in the multi-species program the plain one.
-  TqvPageControl* pageControl = nullptr;
-  TMyPageControl* plainPageControl = nullptr;
+  // The page control: coloured tabs, or in the multi-species program plain ones.
+  TPageControl* pageControl = nullptr;
   QPushButton *BtnUpdate, *BtnShowAll, *BtnOK, *BtnCancel;
   // The process behind each tab, in tab order.
   std::vector<int> tabProcess;
-  std::vector<TqvTabSheet*> sheets;       // coloured-tab pages
-  std::vector<TMyTabSheet*> plainSheets;  // plain pages
+  std::vector<TTabSheet*> sheets;  // in tab order
 
  protected:
   void reject() override;
@@ -69,16 +65,8 @@ class TFmParameter : public QDialog {
 
  private:
   void Refresh();  // the showing steps: caption, processes, labels and values
-  QWidget* pages() const;  // whichever page control the editor has
 
-  // One page's controls, whichever kind of sheet carries them.
-  struct Page {
-    QLabel *label1, *label2, *label3;
-    QTableWidget* grid;
-  };
-  std::vector<Page> pages_;
-
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
   TFmStates* stateGrid_;
   bool confirmed_ = false;

@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "paramfile.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
 namespace nuv {
 
-TDlgReload::TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent)
+TDlgReload::TDlgReload(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(s), d_(dialogs) {
   setObjectName("DlgReload");
   setWindowTitle("Reload Parameter File");

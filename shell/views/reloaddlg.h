@@ -10,13 +10,13 @@ class QPushButton;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 
 class TDlgReload : public QDialog {
   Q_OBJECT
  public:
-  TDlgReload(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TDlgReload(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   // The reload itself (also run by the calibration panel's Run).
   void Reload();
@@ -32,7 +32,7 @@ class TDlgReload : public QDialog {
  private:
   void ReloadSpecies();  // the multi-species program's reload
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
 };
 

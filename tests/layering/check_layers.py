@@ -3,8 +3,8 @@
 
 Every quoted include of a source under a layer must resolve to a header of that
 layer or of a layer it may know; no layer below the windows includes Qt, and
-only the command line includes CLI11. Prints each offending include and exits
-1 when there is one."""
+only the command line includes CLI11; the main window's marks are named only by
+the windows. Prints each offending include or name and exits 1 when there is one."""
 import os
 import re
 import sys
@@ -23,6 +23,8 @@ LAYERS = {
     "models": ["shell/model"],
 }
 NO_QT = ["shell/model", "shell/files", "shell/engine", "shell/formats", "shell/studies", "shell/cli", "models"]
+# What only the windows keep (shell/views/windowsession.h): no layer below them names it.
+WINDOW_MARKS = re.compile(r"\b(ReadyToRun|OutputAvailable|ParamsChanged|NewParamFile|NewDriverFile|WindowSession)\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -51,6 +53,11 @@ def main():
         allowed = set(LAYERS[layer]) | {layer}
         with open(p, encoding="utf-8", errors="replace") as fh:
             for n, line in enumerate(fh, 1):
+                if layer in NO_QT:
+                    mark = WINDOW_MARKS.search(line)
+                    if mark:
+                        faults.append("%s:%d names %s: a mark of the main window" %
+                                      (os.path.relpath(p, ROOT), n, mark.group(1)))
                 m = INCLUDE.match(line)
                 if not m:
                     continue
@@ -73,7 +80,7 @@ def main():
                     faults.append("%s includes \"%s\" from %s" % (where, name, ", ".join(sorted(owners))))
     for f in faults:
         print(f)
-    print("%d sources checked, %d includes against the layers" % (len(sources), len(faults)))
+    print("%d sources checked, %d includes or names against the layers" % (len(sources), len(faults)))
     return 1 if faults else 0
 
 

@@ -11,7 +11,7 @@
 #include "fitdialog.h"
 #include "numfmt.h"
 #include "paramlist.h"
-#include "session.h"
+#include "windowsession.h"
 
 namespace nuv {
 

@@ -24,7 +24,7 @@
 #include "paramlist.h"
 #include "scaledlg.h"
 #include "seriesform.h"
-#include "session.h"
+#include "windowsession.h"
 #include "viewutil.h"
 
 namespace nuv {
@@ -44,7 +44,7 @@ class SortedItem : public QListWidgetItem {
 
 // ---------------------------------------------------------------------------
 
-TDataForm::TDataForm(Session& session, Dialogs& dialogs, QWidget* parent)
+TDataForm::TDataForm(WindowSession& session, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(session), dlg_(dialogs) {
   setWindowTitle("Model Output Display");
   yAxis_.automatic = false;

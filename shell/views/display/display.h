@@ -46,7 +46,7 @@ class QWidget;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class OutputTableModel;
 class TDlgScale;
 class TFmSeries;
@@ -57,7 +57,7 @@ class TDataForm : public QDialog {
   Q_OBJECT
 
  public:
-  TDataForm(Session& session, Dialogs& dialogs, QWidget* parent = nullptr);
+  TDataForm(WindowSession& session, Dialogs& dialogs, QWidget* parent = nullptr);
   ~TDataForm() override;
 
   // ---- The four fields the main window and the run read and write. ----
@@ -193,7 +193,7 @@ class TDataForm : public QDialog {
   TFmSeries* SeriesChooser() const { return seriesForm_; }
   int SeriesListColumns() const { return seriesColumns_; }
   const ChartResult& LastChart() const { return last_; }
-  Session& session() { return s_; }
+  WindowSession& session() { return s_; }
   Dialogs& dialogs() { return dlg_; }
 
   // Fills a list box with "Time", the driver, state and model-process names.
@@ -222,7 +222,7 @@ class TDataForm : public QDialog {
   void AxisDragged(AxisMark a);
   bool eventFilter(QObject* o, QEvent* e) override;
 
-  Session& s_;
+  WindowSession& s_;
   Dialogs& dlg_;
   OutputTable table_;
   PlotList plot_;

@@ -10,7 +10,7 @@
 
 #include "calibration.h"
 #include "display.h"
-#include "session.h"
+#include "windowsession.h"
 
 namespace nuv {
 

@@ -13,7 +13,7 @@
 #include "numfmt.h"
 #include "outputfile.h"
 #include "plotfile.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 

@@ -13,7 +13,7 @@
 #include "display.h"
 #include "displaytable.h"
 #include "outputfile.h"
-#include "session.h"
+#include "windowsession.h"
 
 namespace nuv {
 

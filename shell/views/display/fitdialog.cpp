@@ -26,7 +26,7 @@
 #include "numfmt.h"
 #include "progressbar.h"
 #include "runcontroller.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 
 namespace nuv {
@@ -121,8 +121,9 @@ void TDlgFit::Prepare(const std::vector<std::string>& symbols) {
   }
 }
 
-bool TDlgFit::Collect(FitRequest& req) {
-  req = FitRequest{};
+bool TDlgFit::Collect(fit::FitRequest& req) {
+  req = fit::FitRequest{};
+  req.maxRuns = kPanelFitRuns;
   for (int r = 0; r < Bounds->rowCount(); ++r) {
     fit::FreeSpec f;
     f.name = Bounds->item(r, 0)->text().toStdString();
@@ -145,8 +146,8 @@ bool TDlgFit::Collect(FitRequest& req) {
     return false;
   }
   if (RbCsv->isChecked()) {
-    req.csvFile = EdCsv->text().trimmed().toStdString();
-    if (req.csvFile.empty()) {
+    req.observedCsv = EdCsv->text().trimmed().toStdString();
+    if (req.observedCsv.empty()) {
       d_.Warning("Choose the file of observations");
       return false;
     }
@@ -220,7 +221,7 @@ TDlgFitResult::TDlgFitResult(const fit::FitResult& r, QWidget* parent) : QDialog
 
 TFitAction::TFitAction(TDataForm& display, TCalibrationPanel& panel)
     : display_(display), panel_(panel), dialog_(new TDlgFit(display.session(), display.dialogs(), &display)) {
-  ask = [](TDlgFit& dlg, FitRequest& req) {
+  ask = [](TDlgFit& dlg, fit::FitRequest& req) {
     if (dlg.exec() != QDialog::Accepted) return false;
     req = dlg.Request();
     return true;
@@ -249,48 +250,43 @@ void TFitAction::Run() {
     return;
   }
   dialog_->Prepare(pinned);
-  FitRequest req;
+  fit::FitRequest req;
   if (!ask(*dialog_, req)) return;
   fit::FitResult r;
   if (!FitInBackground(req, r)) return;
   if (!offer(r)) return;
-  Session& s = display_.session();
+  WindowSession& s = display_.session();
   for (const fit::Estimate& e : r.estimates) s.md.par[e.par.index].value = e.value;
   s.ParamsChanged = true;
   panel_.RefreshMeParCalibrate();
 }
 
-bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) {
+fit::FitSetup TFitAction::SetUp(const fit::FitRequest& req) {
+  // The fit starts where the panel's Run would.
+  Session& s = display_.session();
+  auto base = fit::SnapshotOf(s)();
+  if (display_.ReloadStatesChecked() && !s.parFileName.empty()) {
+    auto fromFile = fit::SnapshotOf(s)();
+    fromFile->ReadParams(s.parFileName);
+    base->md.stat = fromFile->md.stat;
+  }
+  return fit::SetUpFit(*base, req);
+}
+
+bool TFitAction::FitInBackground(const fit::FitRequest& req, fit::FitResult& result) {
   Session& s = display_.session();
   Dialogs& d = display_.dialogs();
   lastCancelled = false;
-  fit::SessionFactory make;
-  std::vector<fit::FreeParameter> free;
-  fit::Observations obs;
+  fit::FitSetup setup;
   try {
-    // The fit starts where the panel's Run would: from the parameter table as it
-    // stands and, with "States" checked, from the parameter file's initial states.
-    auto base = fit::SnapshotOf(s)();
-    if (display_.ReloadStatesChecked() && !s.parFileName.empty()) {
-      auto fromFile = fit::SnapshotOf(s)();
-      fromFile->ReadParams(s.parFileName);
-      base->md.stat = fromFile->md.stat;
-    }
-    make = fit::SnapshotOf(*base);
-    free = fit::ResolveFree(base->md, req.free);
-    const auto cols = OutputColumns(base->md, base->outputForm);
-    if (!req.csvFile.empty()) {
-      obs = fit::ReadObservationCsv(req.csvFile, cols);
-    } else {
-      const double from = FirstRowTime(s);
-      obs = fit::ReadDriverObservations(s.drvFileName, base->md, DriverFormOf(s.variant), req.pairs, cols, from,
-                                        s.times.StopTime, 0.0);
-    }
-    fit::SetWeights(obs, true);
+    setup = SetUp(req);
   } catch (const std::exception& e) {
     d.Error(e.what());
     return false;
   }
+  const fit::SessionFactory& make = setup.make;
+  const std::vector<fit::FreeParameter>& free = setup.free;
+  const fit::Observations& obs = setup.obs;
   lastMake_ = make;
   lastFree_ = free;
   lastObs_ = obs;
@@ -300,10 +296,7 @@ bool TFitAction::FitInBackground(const FitRequest& req, fit::FitResult& result) 
   std::atomic<int> runs{0};
   std::atomic<double> best{std::nan("")};
   std::string error;
-  fit::FitSettings settings;
-  settings.method = req.method;
-  settings.maxRuns = req.maxRuns;
-  settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  fit::FitSettings& settings = setup.settings;
   settings.cancel = &cancel;
   settings.progress = [&](const fit::FitProgress& p) {
     runs = p.runs;

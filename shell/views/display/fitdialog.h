@@ -13,6 +13,7 @@
 #include "fit.h"
 #include "mcmc.h"
 #include "profile.h"
+#include "fitsetup.h"
 
 class QComboBox;
 class QLabel;
@@ -28,14 +29,8 @@ struct Session;
 class TCalibrationPanel;
 class TDataForm;
 
-// What the fit dialog asks for.
-struct FitRequest {
-  std::vector<fit::FreeSpec> free;
-  std::string csvFile;                   // empty: the driver file's observed series
-  std::vector<fit::DriverPair> pairs;
-  fit::Method method = fit::Method::Bobyqa;
-  int maxRuns = 500;
-};
+// The runs of a search started from the calibration panel.
+inline constexpr int kPanelFitRuns = 500;
 
 // Bounds per pinned parameter (remembered per parameter for the next fit) and
 // where the observations come from.
@@ -49,12 +44,12 @@ class TDlgFit : public QDialog {
   // The request from the controls; false after a warning when a bound is not a
   // number, a low bound is not below its high bound or no observation is chosen.
   // Remembers the bounds.
-  bool Collect(FitRequest& r);
+  bool Collect(fit::FitRequest& r);
   void BrowseClick();
   // OK closes the dialog only with a request that can be fitted; otherwise the
   // warning says what is wrong and the dialog stays open.
   void accept() override;
-  const FitRequest& Request() const { return request_; }
+  const fit::FitRequest& Request() const { return request_; }
 
   QTableWidget* Bounds;
   QRadioButton *RbDriverSeries, *RbCsv;
@@ -67,7 +62,7 @@ class TDlgFit : public QDialog {
   Session& s_;
   Dialogs& d_;
   std::map<std::string, std::pair<double, double>> remembered_;
-  FitRequest request_;
+  fit::FitRequest request_;
 };
 
 // The table of estimates with "Take Values" and "Close"; "Profiles..." and
@@ -92,7 +87,7 @@ class TFitAction {
 
   // Steps a test may replace: asking for the request (the dialog by default)
   // and offering the result (true takes the values).
-  std::function<bool(TDlgFit&, FitRequest&)> ask;
+  std::function<bool(TDlgFit&, fit::FitRequest&)> ask;
   std::function<bool(const fit::FitResult&)> offer;
   // The last fit's outcome, for tests.
   bool lastCancelled = false;
@@ -108,11 +103,15 @@ class TFitAction {
   bool Profiles(const fit::FitResult& r);
   bool Posterior(const fit::FitResult& r);
   fit::McmcSettings posteriorSettings;
+  // The fit of `req` as it starts from the panel: from the parameter table as
+  // it stands and, with "States" checked, from the parameter file's initial
+  // states; made by the same set-up as the command line's fit.
+  fit::FitSetup SetUp(const fit::FitRequest& req);
 
  private:
   // Runs the fit on a worker thread while a progress window with Cancel shows
   // the runs done and the best cost. False when it failed (message shown) or was cancelled.
-  bool FitInBackground(const FitRequest& req, fit::FitResult& result);
+  bool FitInBackground(const fit::FitRequest& req, fit::FitResult& result);
 
   // Runs `work` on a worker thread with a progress window counting the runs
   // and Cancel; false after a message when it threw, or when cancelled.

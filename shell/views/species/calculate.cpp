@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "driversat.h"
-#include "session.h"
+#include "windowsession.h"
 #include "uidialogs.h"
 #include "viewutil.h"
 
@@ -25,7 +25,7 @@ Calibration CalibrationOf(Model& model) {
   };
 }
 
-TFmCalculate::TFmCalculate(Session& s, UiDialogs& dialogs, QWidget* parent)
+TFmCalculate::TFmCalculate(WindowSession& s, UiDialogs& dialogs, QWidget* parent)
     : QDialog(parent), calibrate(CalibrationOf(*s.model)), s_(s), d_(dialogs) {
   setObjectName("FmCalculate");
   setWindowTitle("Calibrate");
@@ -87,7 +87,7 @@ void TFmCalculate::BtnYesClick() {
   // The status texts are the model's.
   const CalibrationCapability* texts = s_.model->calibrationCapability();
   SetStatus(texts ? texts->CalibratingStatus() : "");
-  Session& s = s_;
+  WindowSession& s = s_;
   bool driversRead = false;
   const DriverSetter setDrivers = [&s, &driversRead](paramarray& drive, double time) {
     ReadDriversAt(s, *s.dialogs, drive, time);

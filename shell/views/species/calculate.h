@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 
 inline constexpr const char* kCalibrateQuestion =
@@ -37,7 +37,7 @@ Calibration CalibrationOf(Model& model);
 class TFmCalculate : public QDialog {
   Q_OBJECT
  public:
-  TFmCalculate(Session& s, UiDialogs& dialogs, QWidget* parent = nullptr);
+  TFmCalculate(WindowSession& s, UiDialogs& dialogs, QWidget* parent = nullptr);
 
   // Shown modally by the main window's Calculate command.
   int Execute();
@@ -65,7 +65,7 @@ class TFmCalculate : public QDialog {
  private:
   void SetStatus(const char* text);
 
-  Session& s_;
+  WindowSession& s_;
   UiDialogs& d_;
 };
 

@@ -1,13 +1,13 @@
 #include "speciesprompts.h"
 
 #include "numfmt.h"
-#include "session.h"
+#include "windowsession.h"
 #include "speciessetup.h"
 #include "uidialogs.h"
 
 namespace nuv {
 
-bool AskPresentTime(Session& s, UiDialogs& dialogs) {
+bool AskPresentTime(WindowSession& s, UiDialogs& dialogs) {
   std::string text = FloatToStr(s.times.PresentTime);
   if (!dialogs.InputQuery(kSteadyStateTimeCaption, kSteadyStateTimePrompt, text)) return false;
   s.times.PresentTime = StrToFloat(text);

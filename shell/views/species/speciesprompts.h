@@ -6,14 +6,14 @@
 
 namespace nuv {
 
-struct Session;
+struct WindowSession;
 class UiDialogs;
 
 // Calculate -> "&At Time": asks for the present time, starting from the
 // present one. On OK the number becomes the present time and the last output
 // is marked unavailable; true then. A text that is not a number raises
 // EConvertError and changes nothing.
-bool AskPresentTime(Session& s, UiDialogs& dialogs);
+bool AskPresentTime(WindowSession& s, UiDialogs& dialogs);
 
 // View -> "&Time Step": asks for the display step, starting from the current
 // one, until a number greater than 0 is entered. Nothing when the box is

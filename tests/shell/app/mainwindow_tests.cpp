@@ -658,7 +658,7 @@ TEST_F(MainWindowTest, RecentFilesAreOfferedInTheFilesMenuAndKeptBetweenSessions
 
   // A new session offers the same files; an entry is taken as if chosen.
   ScriptedDialogs otherDialogs;
-  Session other(TestProgram(FullShell(), nullptr));
+  WindowSession other(TestProgram(FullShell(), nullptr));
   TFmNuvMain next(other, otherDialogs);
   ASSERT_EQ(entries(next), expected);
   next.MIRecent->actions()[1]->trigger();  // the parameter file

@@ -32,7 +32,7 @@ class SpeciesMainTest : public ::testing::Test {
 
   TempFolder dir;
   ScriptedDialogs dialogs;
-  Session session;
+  WindowSession session;
   TFmSpeciesMain w;
 };
 

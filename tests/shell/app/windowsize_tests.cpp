@@ -40,7 +40,7 @@ class WindowSizeTest : public ::testing::Test {
     return m;
   }
   ScriptedDialogs dialogs;
-  Session session;
+  WindowSession session;
   TFmNuvMain w;
 };
 

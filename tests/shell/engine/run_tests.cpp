@@ -30,7 +30,6 @@ TEST_F(RunTest, DefaultRunWritesTheInitialRowAndOneRowPerStep) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(s->times.RunTime, 3);
-  EXPECT_TRUE(s->OutputAvailable);
   // Header lines and 26-character fields: time, 2 drivers, 3 states, 4 processes.
   const std::string text = ReadText(s->outFileName);
   const std::string line1 = text.substr(0, text.find('\n'));
@@ -223,7 +222,6 @@ TEST_F(RunTest, FailuresEndTheRunWithTheirMessage) {
   // The step from 4 evaluates at 5 and fails: rows up to the step from 3 stay.
   EXPECT_EQ(RowTimes(*s), (std::vector<double>{0, 1, 2, 3}));
   EXPECT_EQ(s->md.stat[1].value, 100);
-  EXPECT_TRUE(s->OutputAvailable);
 
   // A missing driver file: the box, then the failure of reading a closed file.
   struct Recorder : Dialogs {

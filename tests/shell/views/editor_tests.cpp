@@ -21,7 +21,7 @@
 #include "paramfile.h"
 #include "params.h"
 #include "presets.h"
-#include "qvpagecontrol.h"
+#include "pagecontrol.h"
 #include "reloaddlg.h"
 #include "trouble.h"
 
@@ -143,41 +143,6 @@ TEST_F(SpeciesStateGridTest, TheHoldConstantHeaderIsNotClipped) {
     grid.BtnCancelClick();
   });
   grid.ShowStates();
-}
-
-// ---------------------------------------------------------------------------
-// Coloured-tab page control.
-
-TEST(PageControlTest, HiddenTabsShiftIndicesAndCtrlTabWraps) {
-  TqvPageControl pc;
-  TqvTabSheet* s[3];
-  for (int i = 0; i < 3; ++i) {
-    s[i] = new TqvTabSheet;
-    s[i]->setPageControl(&pc);
-    s[i]->setCaption(QString("Tab %1").arg(i));
-  }
-  EXPECT_EQ(pc.ActivePage(), s[0]);
-  s[1]->setTabVisible(false);
-  EXPECT_EQ(s[1]->PageIndex(), 1);
-  EXPECT_EQ(s[1]->TabIndex(), -1);
-  EXPECT_EQ(s[2]->TabIndex(), 1);
-  pc.setActivePage(s[2]);
-  pc.SelectNextPage(true);
-  EXPECT_EQ(pc.ActivePage(), s[0]);
-  pc.SelectNextPage(false);
-  EXPECT_EQ(pc.ActivePage(), s[2]);
-  // The keyboard does the same while the control has the focus.
-  pc.show();
-  QApplication::setActiveWindow(&pc);
-  s[2]->grid->setFocus();
-  QTest::keyClick(s[2]->grid, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(pc.ActivePage(), s[0]);
-  try {
-    s[0]->setPageIndex(3);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "3 is an invalid PageIndex value.  PageIndex must be between 0 and 2");
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -458,7 +423,7 @@ class ReloadTest : public SessionTest {
 TEST(ReloadTextTest, EachLineOfTheTextStaysOneLine) {
   for (ShellVariant v : {FullShell(), SimpleShell()}) {
     ScriptedDialogs dialogs;
-    Session session(TestProgram(v, nullptr));
+    WindowSession session(TestProgram(v, nullptr));
     session.Define();
     TDlgReload dlg(session, dialogs);
     dlg.show();

@@ -18,7 +18,7 @@
 
 #include "presets.h"
 #include "scripteddialogs.h"
-#include "session.h"
+#include "windowsession.h"
 #include "tempfolder.h"
 #include "testmodel.h"
 
@@ -75,7 +75,7 @@ class SessionTest : public ::testing::Test {
   TempFolder dir;
   ScriptedDialogs dialogs;
   TestModel* model = nullptr;
-  Session session;
+  WindowSession session;
 };
 
 }  // namespace nuv::testing

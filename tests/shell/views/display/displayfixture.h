@@ -18,7 +18,7 @@
 #include "outputfile.h"
 #include "presets.h"
 #include "recordingdialogs.h"
-#include "session.h"
+#include "windowsession.h"
 #include "tempfolder.h"
 
 namespace nuv::testing {
@@ -82,7 +82,7 @@ class DisplayFixture : public ::testing::Test {
   void Make(Layout l = {}, ShellVariant v = FullShell()) {
     App();
     ProgramInfo info{"testprog", "0", v, [l] { return std::make_unique<NamedModel>(l); }};
-    session = std::make_unique<Session>(info);
+    session = std::make_unique<WindowSession>(info);
     session->Define();
     form = std::make_unique<TDataForm>(*session, dialogs);
     form->resize(1200, 800);
@@ -130,7 +130,7 @@ class DisplayFixture : public ::testing::Test {
   }
 
   RecordingDialogs dialogs;
-  std::unique_ptr<Session> session;
+  std::unique_ptr<WindowSession> session;
   std::unique_ptr<TDataForm> form;
 
  private:

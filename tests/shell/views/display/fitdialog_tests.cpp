@@ -6,10 +6,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QComboBox>
+#include <array>
+#include <tuple>
 
 #include "calibration.h"
 #include "display.h"
 #include "displayfixture.h"
+#include "fitcommand.h"
 #include "fitdialog.h"
 #include "fitfixture.h"
 #include "numfmt.h"
@@ -26,7 +30,7 @@ using fit::testing::TempDir;
 struct FitActionTest : ::testing::Test {
   void SetUp() override {
     App();
-    session = std::make_unique<Session>(Nuv2005dProgram());
+    session = std::make_unique<WindowSession>(Nuv2005dProgram());
     session->Define();
     session->parFileName = EXAMPLES_DIR "/nuv2005d/temperate_forest.par";
     session->ReadParams(session->parFileName);
@@ -37,7 +41,7 @@ struct FitActionTest : ::testing::Test {
   }
 
   RecordingDialogs dialogs;
-  std::unique_ptr<Session> session;
+  std::unique_ptr<WindowSession> session;
   std::unique_ptr<TDataForm> form;
   TCalibrationPanel* panel = nullptr;
   TempDir dir;
@@ -50,7 +54,7 @@ TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
   ASSERT_TRUE(panel->Pin(2, "ma"));
   TFitAction& action = panel->Fitting();
   std::vector<std::string> boundsShown;
-  action.ask = [&](TDlgFit& dlg, FitRequest& req) {
+  action.ask = [&](TDlgFit& dlg, fit::FitRequest& req) {
     for (int r = 0; r < dlg.Bounds->rowCount(); ++r)
       boundsShown.push_back(dlg.Bounds->item(r, 0)->text().toStdString() + " " +
                             dlg.Bounds->item(r, 2)->text().toStdString() + " " +
@@ -107,7 +111,7 @@ TEST_F(FitActionTest, FitsThePinnedParametersAndTakesTheValues) {
 
   // The bounds chosen are offered again at the next fit; Close keeps the table.
   boundsShown.clear();
-  action.ask = [&](TDlgFit& dlg, FitRequest&) {
+  action.ask = [&](TDlgFit& dlg, fit::FitRequest&) {
     boundsShown.push_back(dlg.Bounds->item(1, 2)->text().toStdString());
     return false;
   };
@@ -141,7 +145,7 @@ TEST_F(FitActionTest, NeedsPinnedParametersAndReadableObservations) {
   ASSERT_EQ(dialogs.texts(), std::vector<std::string>{"Pin the parameters to fit to the calibration panel first"});
   ASSERT_TRUE(panel->Pin(1, "ggc"));
   const auto bad = dir.Write("obs.csv", "time,C: Biomass\n10,x\n");
-  panel->Fitting().ask = [&](TDlgFit& dlg, FitRequest& req) {
+  panel->Fitting().ask = [&](TDlgFit& dlg, fit::FitRequest& req) {
     EXPECT_FALSE(dlg.RbDriverSeries->isEnabled());  // nuv2005d has no observed driver series
     EXPECT_FALSE(dlg.Collect(req));                  // no file chosen yet
     dlg.EdCsv->setText(QString::fromStdString(bad));
@@ -153,6 +157,113 @@ TEST_F(FitActionTest, NeedsPinnedParametersAndReadableObservations) {
   EXPECT_EQ(dialogs.shown[1].text, "Choose the file of observations");
   EXPECT_EQ(dialogs.shown[2].text, bad + ", line 2, column 'C: Biomass': 'x' is not a number");
   EXPECT_FALSE(session->ParamsChanged);
+}
+
+
+// The panel's Fit... and the command line's fit make the same fit from the same
+// request: the same free parameters, observations and weights, search and
+// starting tables, and the same message for a request that cannot be fitted.
+TEST_F(FitActionTest, SetsUpTheFitTheCommandLineSetsUp) {
+  const auto csv = MakeObservations(ExampleForest(365), {{"ggc", "ma"}, {0.5, 0.0025}}, {"C: Biomass", "N: Biomass"},
+                                    EveryNth(20, 360, 20), dir.File("obs.csv"));
+  const auto bad = dir.Write("bad.csv", "time,C: Biomass\n10,x\n");
+  struct Case {
+    const char* what;
+    std::vector<std::array<const char*, 3>> free;  // symbol, low, high
+    const char* method;
+    std::string observed;
+    double ggc;  // the parameter table's value as edited before the fit
+    std::string error;
+  };
+  const Case cases[] = {
+      {"one parameter", {{"ggc", "0.2", "0.9"}}, "bobyqa", csv, 0.45, ""},
+      {"two, an edited start", {{"ggc", "0.2", "0.9"}, {"ma", "0.001", "0.006"}}, "neldermead", csv, 0.6, ""},
+      {"a start outside its bounds", {{"ggc", "0.5", "0.9"}}, "sbplx", csv, 0.45, "lies outside its bounds"},
+      {"unreadable observations", {{"ggc", "0.2", "0.9"}}, "global", bad, 0.45, "'x' is not a number"},
+  };
+  ModelData& md = session->md;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    md.par[md.FindSymbol(kParamSymbol, "ggc")].value = c.ggc;
+    TDlgFit dlg(*session, dialogs);
+    fit::FitCommand command;
+    std::vector<std::string> symbols;
+    for (const auto& [symbol, low, high] : c.free) {
+      symbols.push_back(symbol);
+      command.free.push_back(std::string(symbol) + ":" + low + ":" + high);
+    }
+    dlg.Prepare(symbols);
+    for (int r = 0; r < dlg.Bounds->rowCount(); ++r) {
+      dlg.Bounds->item(r, 2)->setText(c.free[static_cast<size_t>(r)][1]);
+      dlg.Bounds->item(r, 3)->setText(c.free[static_cast<size_t>(r)][2]);
+    }
+    dlg.RbCsv->setChecked(true);
+    dlg.EdCsv->setText(QString::fromStdString(c.observed));
+    dlg.CbMethod->setCurrentIndex(dlg.CbMethod->findData(c.method));
+    command.observed = c.observed;
+    command.method = c.method;
+    command.maxRuns = kPanelFitRuns;
+
+    // The dialog refuses bounds that leave out the start itself; the set-up
+    // refuses them too, in the same words.
+    fit::FitRequest asked;
+    const bool collected = dlg.Collect(asked);
+    if (!collected) {
+      ASSERT_FALSE(c.error.empty());
+      asked.free = {{c.free[0][0], std::stod(c.free[0][1]), std::stod(c.free[0][2])}};
+      asked.observedCsv = c.observed;
+      asked.method = *fit::MethodByName(c.method);
+      asked.maxRuns = kPanelFitRuns;
+    }
+    std::string windowError, commandError;
+    fit::FitSetup window, line;
+    try {
+      window = panel->Fitting().SetUp(asked);
+    } catch (const std::exception& e) {
+      windowError = e.what();
+    }
+    try {
+      line = fit::SetUpFit(*session, fit::FitRequestOf(command));
+    } catch (const std::exception& e) {
+      commandError = e.what();
+    }
+    EXPECT_EQ(windowError, commandError);
+    if (!c.error.empty()) {
+      EXPECT_NE(windowError.find(c.error), std::string::npos) << windowError;
+      if (!collected) {
+        EXPECT_EQ(dialogs.texts().back(), windowError);
+      }
+      continue;
+    }
+    ASSERT_EQ(windowError, "");
+
+    ASSERT_EQ(window.free.size(), line.free.size());
+    for (size_t k = 0; k < line.free.size(); ++k) {
+      const fit::FreeParameter &a = window.free[k], &b = line.free[k];
+      EXPECT_EQ(std::tie(a.index, a.symbol, a.low, a.high, a.start), std::tie(b.index, b.symbol, b.low, b.high, b.start));
+    }
+    EXPECT_EQ(window.free[0].start, c.ggc);
+    ASSERT_EQ(window.obs.series.size(), line.obs.series.size());
+    for (size_t k = 0; k < line.obs.series.size(); ++k) {
+      const fit::ObservedSeries &a = window.obs.series[k], &b = line.obs.series[k];
+      EXPECT_EQ(std::tie(a.label, a.column, a.weight, a.sd), std::tie(b.label, b.column, b.weight, b.sd));
+    }
+    ASSERT_EQ(window.obs.points.size(), line.obs.points.size());
+    for (size_t k = 0; k < line.obs.points.size(); ++k) {
+      const fit::ObservedPoint &a = window.obs.points[k], &b = line.obs.points[k];
+      EXPECT_EQ(std::tie(a.series, a.time, a.value, a.where), std::tie(b.series, b.time, b.value, b.where));
+    }
+    EXPECT_EQ(window.notes, line.notes);
+    const fit::FitSettings &a = window.settings, &b = line.settings;
+    EXPECT_EQ(std::tie(a.method, a.maxRuns, a.seed, a.jobs), std::tie(b.method, b.maxRuns, b.seed, b.jobs));
+    EXPECT_EQ(a.method, *fit::MethodByName(c.method));
+    // Both fits start from the same tables, times and files.
+    const auto from = window.make(), to = line.make();
+    for (int k = 1; k <= md.ModelDef.numparams; ++k) EXPECT_EQ(from->md.par[k].value, to->md.par[k].value) << k;
+    for (int k = 1; k <= md.ModelDef.numstates; ++k) EXPECT_EQ(from->md.stat[k].value, to->md.stat[k].value) << k;
+    EXPECT_EQ(std::tie(from->times.StartTime, from->times.StopTime, from->drvFileName),
+              std::tie(to->times.StartTime, to->times.StopTime, to->drvFileName));
+  }
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Calibrate, FailurePartWayKeepsStoredParametersAndStillTellsMainWindow) {
 
 TEST_F(Calibrate, ProgramWithoutCalibrationSaysSoAndChangesNothing) {
   // A model that offers no calibration, in the multi-species program's shell.
-  Session plain(ProgramInfo{"plain", "test", SimpleShell(), [] { return std::make_unique<TestModel>(); }});
+  WindowSession plain(ProgramInfo{"plain", "test", SimpleShell(), [] { return std::make_unique<TestModel>(); }});
   plain.Define();
   TFmCalculate dlg(plain, dialogs);
   int told = 0;

@@ -13,7 +13,7 @@
 #include "runcontroller.h"
 #include "sinks.h"
 #include "scripteddialogs.h"
-#include "session.h"
+#include "windowsession.h"
 #include "tempfolder.h"
 
 namespace nuv {
@@ -56,7 +56,7 @@ struct SpeciesDisplay : ::testing::Test {
 
   testing::TempFolder dir;
   ScriptedDialogs dialogs;
-  Session s;
+  WindowSession s;
   std::unique_ptr<TDataForm> form;
 };
 

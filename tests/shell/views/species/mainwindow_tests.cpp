@@ -23,7 +23,7 @@
 #include "presets.h"
 #include "speciesmain.h"
 #include "guitest.h"
-#include "newcontrols.h"
+#include "pagecontrol.h"
 #include "note.h"
 #include "params.h"
 #include "progressbar.h"
@@ -59,7 +59,7 @@ class SpeciesWindow : public ::testing::Test {
 
   TempFolder dir;
   ScriptedDialogs dialogs;
-  Session session;
+  WindowSession session;
   TFmSpeciesMain w;
 };
 
@@ -100,9 +100,8 @@ TEST_F(SpeciesWindow, MenuIsTheOlderOne) {
 }
 
 TEST_F(SpeciesWindow, CountShowsControlsAndRebuildsTablesAndViews) {
-  const size_t pagesForOne = w.FmParameter->plainSheets.size();
-  ASSERT_EQ(w.FmParameter->pageControl, nullptr);
-  ASSERT_NE(w.FmParameter->plainPageControl, nullptr);
+  const size_t pagesForOne = w.FmParameter->sheets.size();
+  ASSERT_EQ(w.FmParameter->pageControl->look(), TabLook::Plain);
   Choose("3");
   EXPECT_EQ(session.md.ModelDef.numstates, 12);
   EXPECT_FALSE(w.EdParamFile->isHidden());
@@ -114,9 +113,9 @@ TEST_F(SpeciesWindow, CountShowsControlsAndRebuildsTablesAndViews) {
   int withParams = 0;
   for (int p = 13; p <= session.md.ModelDef.numprocesses; ++p)
     withParams += session.md.proc[p].parameters > 0;
-  EXPECT_EQ(w.FmParameter->plainSheets.size(), static_cast<size_t>(withParams));
-  EXPECT_GT(w.FmParameter->plainSheets.size(), pagesForOne);
-  EXPECT_EQ(w.FmParameter->plainSheets[0]->Caption(), "Act Tiss C Sp1");
+  EXPECT_EQ(w.FmParameter->sheets.size(), static_cast<size_t>(withParams));
+  EXPECT_GT(w.FmParameter->sheets.size(), pagesForOne);
+  EXPECT_EQ(w.FmParameter->sheets[0]->Caption(), "Act Tiss C Sp1");
   const TModelDef& d = session.md.ModelDef;
   EXPECT_EQ(w.FmDisplay->Table().cols(), d.numdrivers + d.numstates + d.numprocesses + 1);
 }
@@ -129,7 +128,7 @@ TEST_F(SpeciesWindow, TheParameterEditorOfFiveSpeciesGivesItsGridTheRoom) {
   editor->resize(760, 520);
   editor->show();
   QApplication::processEvents();
-  TMyPageControl* pages = editor->plainPageControl;
+  TPageControl* pages = editor->pageControl;
   ASSERT_GT(pages->PageCount(), 5);
   for (int i : {0, pages->PageCount() - 1}) {
     pages->setActivePage(pages->Pages(i));
@@ -147,12 +146,12 @@ TEST_F(SpeciesWindow, TheParameterEditorOfFiveSpeciesGivesItsGridTheRoom) {
 
 TEST_F(SpeciesWindow, BatchModeRebuildsNoViews) {
   w.setBatchMode(true);
-  const size_t pagesForOne = w.FmParameter->plainSheets.size();
+  const size_t pagesForOne = w.FmParameter->sheets.size();
   const int colsForOne = w.FmDisplay->Table().cols();
   Choose("3");
   EXPECT_EQ(session.md.ModelDef.numstates, 12);
   EXPECT_FALSE(w.EdParamFile->isHidden());
-  EXPECT_EQ(w.FmParameter->plainSheets.size(), pagesForOne);
+  EXPECT_EQ(w.FmParameter->sheets.size(), pagesForOne);
   EXPECT_EQ(w.FmDisplay->Table().cols(), colsForOne);
 }
 

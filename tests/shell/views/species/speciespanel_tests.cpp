@@ -18,7 +18,7 @@ struct Panel : ::testing::Test {
     panel->chosen = [this](int n) { chosen.push_back(n); };
   }
   ScriptedDialogs dialogs;
-  Session s;
+  WindowSession s;
   std::unique_ptr<TSpeciesPanel> panel;
   std::vector<int> chosen;
 };

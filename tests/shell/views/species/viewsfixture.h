@@ -10,7 +10,7 @@
 #include "nuvspecies/equations.h"
 #include "presets.h"
 #include "scripteddialogs.h"
-#include "session.h"
+#include "windowsession.h"
 #include "speciessetup.h"
 
 namespace nuv::testing {
@@ -48,7 +48,7 @@ struct ThreeSpecies : ::testing::Test {
   double SpParam(int sp, int p) const { return s.md.par[layout().speciesParam(sp, p)].value; }
 
   ScriptedDialogs dialogs;
-  Session s;
+  WindowSession s;
 };
 
 }  // namespace nuv::testing

@@ -1,5 +1,9 @@
-// The plain page control: sheets in page order with their tabs, the active
-// page, page cycling and the parameter page's layout.
+// The parameter editors' page control in both looks: sheets in page order
+// with their tabs, the active page, hidden tabs, page cycling and the
+// parameter page's layout.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
@@ -8,8 +12,8 @@
 #include <QToolButton>
 #include <set>
 
-#include "newcontrols.h"
-#include "viewsfixture.h"
+#include "pagecontrol.h"
+#include "stypes.h"
 
 namespace nuv::testing {
 namespace {
@@ -17,7 +21,7 @@ namespace {
 struct PlainPages : ::testing::Test {
   PlainPages() {
     for (const char* c : {"First", "Second", "Third"}) {
-      auto* sh = new TMyTabSheet;
+      auto* sh = new TTabSheet;
       sh->setPageControl(&pc);
       sh->setCaption(c);
       sheets.push_back(sh);
@@ -28,17 +32,15 @@ struct PlainPages : ::testing::Test {
     for (int i = 0; i < pc.tabBar()->count(); ++i) t.push_back(pc.tabBar()->tabText(i));
     return t;
   }
-  QApplication& app = App();  // before any widget
-  TMyPageControl pc;
-  std::vector<TMyTabSheet*> sheets;
+  TPageControl pc{TabLook::Plain};
+  std::vector<TTabSheet*> sheets;
 };
 
 TEST(PlainPagesMultiLine, TabsWrapIntoRowsThatAllFitAndClickToTheirPage) {
-  App();
-  TMyPageControl pc;
-  std::vector<TMyTabSheet*> sheets;
+  TPageControl pc{TabLook::Plain};
+  std::vector<TTabSheet*> sheets;
   for (int i = 0; i < 12; ++i) {
-    auto* sh = new TMyTabSheet;
+    auto* sh = new TTabSheet;
     sh->setPageControl(&pc);
     sh->setCaption(QString("Species %1 growth").arg(i + 1));
     sheets.push_back(sh);
@@ -87,7 +89,7 @@ TEST_F(PlainPages, ClickingTabAndCyclingChangeActivePage) {
   EXPECT_EQ(pc.ActivePage(), sheets[2]);
   EXPECT_EQ(pc.tabBar()->currentIndex(), 2);
   // A sheet of another control is refused.
-  TMyTabSheet stranger;
+  TTabSheet stranger;
   pc.setActivePage(&stranger);
   EXPECT_EQ(pc.ActivePage(), sheets[2]);
 }
@@ -102,6 +104,17 @@ TEST_F(PlainPages, CtrlTabCyclesFromInsideThePage) {
   EXPECT_EQ(pc.ActivePage(), sheets[0]);
 }
 
+TEST_F(PlainPages, AHiddenTabLeavesTheBarWhoseTabsStillPickTheirSheets) {
+  sheets[1]->setTabVisible(false);
+  EXPECT_EQ(TabTexts(), (std::vector<QString>{"First", "Third"}));
+  EXPECT_EQ(sheets[1]->PageIndex(), 1);
+  pc.tabBar()->setCurrentIndex(1);
+  EXPECT_EQ(pc.ActivePage(), sheets[2]);
+  pc.SelectNextPage(true);
+  EXPECT_EQ(pc.ActivePage(), sheets[0]);
+  EXPECT_EQ(pc.tabBar()->currentIndex(), 0);
+}
+
 TEST_F(PlainPages, RemovingActiveSheetActivatesNeighbour) {
   pc.setActivePage(sheets[1]);
   delete sheets[1];
@@ -111,7 +124,7 @@ TEST_F(PlainPages, RemovingActiveSheetActivatesNeighbour) {
 }
 
 TEST_F(PlainPages, SheetCarriesParameterPageLayout) {
-  const TMyTabSheet* sh = sheets[0];
+  const TTabSheet* sh = sheets[0];
   QTableWidget* g = sh->grid;
   ASSERT_EQ(g->columnCount(), 4);
   const char* heads[] = {"Parameter", "Parameter Name", "Parameter Value", "Parameter Units"};
@@ -123,6 +136,41 @@ TEST_F(PlainPages, SheetCarriesParameterPageLayout) {
   EXPECT_EQ(sh->label2->x(), 182);
   EXPECT_EQ(sh->label3->x(), 310);
   EXPECT_EQ(sh->label1->y(), 14);
+}
+
+// ---------------------------------------------------------------------------
+// Coloured-tab page control.
+
+TEST(PageControlTest, HiddenTabsShiftIndicesAndCtrlTabWraps) {
+  TPageControl pc(TabLook::Coloured);
+  TTabSheet* s[3];
+  for (int i = 0; i < 3; ++i) {
+    s[i] = new TTabSheet;
+    s[i]->setPageControl(&pc);
+    s[i]->setCaption(QString("Tab %1").arg(i));
+  }
+  EXPECT_EQ(pc.ActivePage(), s[0]);
+  s[1]->setTabVisible(false);
+  EXPECT_EQ(s[1]->PageIndex(), 1);
+  EXPECT_EQ(s[1]->TabIndex(), -1);
+  EXPECT_EQ(s[2]->TabIndex(), 1);
+  pc.setActivePage(s[2]);
+  pc.SelectNextPage(true);
+  EXPECT_EQ(pc.ActivePage(), s[0]);
+  pc.SelectNextPage(false);
+  EXPECT_EQ(pc.ActivePage(), s[2]);
+  // The keyboard does the same while the control has the focus.
+  pc.show();
+  QApplication::setActiveWindow(&pc);
+  s[2]->grid->setFocus();
+  QTest::keyClick(s[2]->grid, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(pc.ActivePage(), s[0]);
+  try {
+    s[0]->setPageIndex(3);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "3 is an invalid PageIndex value.  PageIndex must be between 0 and 2");
+  }
 }
 
 }  // namespace
