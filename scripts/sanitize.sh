@@ -29,4 +29,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1800
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1800 -E '^python_'
+# The Python module is loaded by an interpreter built without the sanitizers:
+# their run-time libraries must come first in the process.
+asan=$(${CXX:-c++} -print-file-name=libasan.so)
+ubsan=$(${CXX:-c++} -print-file-name=libubsan.so)
+LD_PRELOAD="$asan $ubsan" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1800 -R '^python_'
