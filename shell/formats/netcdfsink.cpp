@@ -204,6 +204,10 @@ void NetCdfSink::WriteBlock(const double* values, size_t rows) {
     for (size_t r = 0; r < count; ++r) column_[r] = values[r * fields_ + k] * scale;
     w.Check(nc_put_vara_double(ncid_, varids_[k], &start, &count, column_.data()), "rows");
   }
+  // The block's chunks are whole: deflated and written now, on the writer
+  // thread, rather than held in the library's chunk cache until the file is
+  // closed at the run's end.
+  w.Check(nc_sync(ncid_), "rows");
   rowsWritten_ += count;
 }
 
