@@ -148,24 +148,6 @@ FitReport ReadFitReport(const std::string& file) {
   return rep;
 }
 
-ParameterSummary SummariseDraws(const std::vector<std::vector<double>>& perChain) {
-  std::vector<double> all;
-  for (const auto& c : perChain) all.insert(all.end(), c.begin(), c.end());
-  ParameterSummary s;
-  if (all.empty()) return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  s.mean = std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
-  double ss = 0;
-  for (double x : all) ss += (x - s.mean) * (x - s.mean);
-  s.sd = all.size() > 1 ? std::sqrt(ss / static_cast<double>(all.size() - 1)) : kNaN;
-  std::sort(all.begin(), all.end());
-  s.q025 = Quantile(all, 0.025);
-  s.median = Quantile(all, 0.5);
-  s.q975 = Quantile(all, 0.975);
-  s.rhat = SplitRhat(perChain);
-  s.ess = EffectiveSampleSize(perChain);
-  return s;
-}
-
 Posterior ReadPosterior(const std::string& samples, const std::string& report) {
   Posterior post;
   McmcResult& m = post.result;

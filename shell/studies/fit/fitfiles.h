@@ -35,10 +35,6 @@ struct Posterior {
 // or saying where the two disagree.
 Posterior ReadPosterior(const std::string& samples, const std::string& report = "");
 
-// The summary of one parameter over every chain's draws, as the sampler makes
-// it: mean, standard deviation, 2.5 / 50 / 97.5 % quantiles, split R-hat and
-// effective sample size.
-ParameterSummary SummariseDraws(const std::vector<std::vector<double>>& perChain);
 
 // Which of the fit's files `file` is, by its first line.
 enum class FitFileKind { Unknown, Report, PosteriorReport, Samples };

@@ -506,6 +506,24 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
   return res;
 }
 
+ParameterSummary SummariseDraws(const std::vector<std::vector<double>>& perChain) {
+  std::vector<double> all;
+  for (const auto& c : perChain) all.insert(all.end(), c.begin(), c.end());
+  ParameterSummary s;
+  if (all.empty()) return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  s.mean = std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
+  double ss = 0;
+  for (double x : all) ss += (x - s.mean) * (x - s.mean);
+  s.sd = all.size() > 1 ? std::sqrt(ss / static_cast<double>(all.size() - 1)) : kNaN;
+  std::sort(all.begin(), all.end());
+  s.q025 = Quantile(all, 0.025);
+  s.median = Quantile(all, 0.5);
+  s.q975 = Quantile(all, 0.975);
+  s.rhat = SplitRhat(perChain);
+  s.ess = EffectiveSampleSize(perChain);
+  return s;
+}
+
 void Summarise(McmcResult& res, const std::vector<FreeParameter>& free, double rhatLimit) {
   const size_t d = free.size();
   res.warnings.clear();
@@ -516,28 +534,16 @@ void Summarise(McmcResult& res, const std::vector<FreeParameter>& free, double r
   res.converged = !res.cancelled && !res.draws.empty() && res.draws[0].size() >= 4;
   for (size_t j = 0; j < d; ++j) {
     std::vector<std::vector<double>> perChain;
-    std::vector<double> all;
     for (const auto& chain : res.draws) {
       perChain.emplace_back();
       for (const auto& x : chain) perChain.back().push_back(x[j]);
-      all.insert(all.end(), perChain.back().begin(), perChain.back().end());
     }
     ParameterSummary& s = res.summary[j];
-    if (all.empty()) {
-      s = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+    s = SummariseDraws(perChain);
+    if (std::isnan(s.mean)) {
       res.converged = false;
       continue;
     }
-    s.mean = std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
-    double ss = 0;
-    for (double x : all) ss += (x - s.mean) * (x - s.mean);
-    s.sd = all.size() > 1 ? std::sqrt(ss / static_cast<double>(all.size() - 1)) : kNaN;
-    std::sort(all.begin(), all.end());
-    s.q025 = Quantile(all, 0.025);
-    s.median = Quantile(all, 0.5);
-    s.q975 = Quantile(all, 0.975);
-    s.rhat = SplitRhat(perChain);
-    s.ess = EffectiveSampleSize(perChain);
     if (!(s.rhat < rhatLimit)) res.converged = false;
     if (s.ess < 100)
       res.warnings.push_back(free[j].symbol + " has an effective sample size of only " + FloatToStr(s.ess, 3) +

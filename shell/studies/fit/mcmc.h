@@ -109,6 +109,11 @@ McmcResult SampleMcmc(const SessionFactory& make, const std::vector<FreeParamete
                       const FitResult& fit, const FitSettings& settings, const McmcSettings& mcmc,
                       const McmcResult* from = nullptr);
 
+// The summary of one parameter over every chain's draws: mean, standard
+// deviation, 2.5 / 50 / 97.5 % quantiles, split R-hat and effective sample
+// size (all NaN without a draw).
+ParameterSummary SummariseDraws(const std::vector<std::vector<double>>& perChain);
+
 // The summaries, R-hat, effective sample sizes, convergence and warnings over
 // every chain's kept draws (again, after draws were added or merged).
 void Summarise(McmcResult& m, const std::vector<FreeParameter>& free, double rhatLimit);
