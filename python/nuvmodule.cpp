@@ -200,14 +200,6 @@ std::unique_ptr<ParsedArgs> ParseKeywordArgs(const std::vector<std::string>& wor
   return p;
 }
 
-std::string Folded(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  const size_t e = s.find_last_not_of(' ');
-  std::string r = b == std::string_view::npos ? "" : std::string(s.substr(b, e - b + 1));
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
 // A temporary folder, removed with everything in it.
 class TempDir {
  public:
@@ -296,10 +288,10 @@ class PyModel {
     if (const int k = exp::FindParameter(md, key)) return md.par[k].value;
     for (int k = md.ModelDef.numstates; k >= 1; --k)
       if (md.stat[k].symbol == key) return md.stat[k].value;
-    const std::string wanted = Folded(key);
+    const std::string wanted = exp::FoldedName(key);
     if (!wanted.empty())
       for (int k = 1; k <= md.ModelDef.numstates; ++k)
-        if (Folded(md.stat[k].name) == wanted) return md.stat[k].value;
+        if (exp::FoldedName(md.stat[k].name) == wanted) return md.stat[k].value;
     throw NameError("the model " + md.ModelDef.modelname + " has no parameter or state '" + key + "'");
   }
   double Get(const std::string& key) { return ValueOf(key); }
@@ -393,7 +385,7 @@ ModelData NamesOnly(const std::string& rangesFile) {
   exp::CsvReader in(rangesFile);
   std::vector<std::string> f;
   while (in.Next(f))
-    if (!f.empty() && !(in.line() == 1 && Folded(f[0]) == "parameter")) names.push_back(f[0]);
+    if (!f.empty() && !(in.line() == 1 && exp::FoldedName(f[0]) == "parameter")) names.push_back(f[0]);
   ModelData md(Capacities{1, 1, static_cast<int>(std::max<size_t>(names.size(), 1)), 1});
   md.ModelDef.modelname = "(none)";
   md.ModelDef.numparams = static_cast<int32_t>(names.size());

@@ -8,9 +8,7 @@
 
 namespace nuv::exp {
 
-namespace {
-
-std::string Folded(std::string_view s) {
+std::string FoldedName(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');
   const size_t e = s.find_last_not_of(' ');
   std::string r = b == std::string_view::npos ? "" : std::string(s.substr(b, e - b + 1));
@@ -18,16 +16,14 @@ std::string Folded(std::string_view s) {
   return r;
 }
 
-}  // namespace
-
 int FindParameter(const ModelData& md, std::string_view text) {
   const int np = md.ModelDef.numparams;
   for (int k = np; k >= 1; --k)
     if (md.par[k].symbol == text) return k;
-  const std::string wanted = Folded(text);
+  const std::string wanted = FoldedName(text);
   if (wanted.empty()) return 0;
   for (int k = 1; k <= np; ++k)
-    if (Folded(md.par[k].name) == wanted) return k;
+    if (FoldedName(md.par[k].name) == wanted) return k;
   return 0;
 }
 
@@ -62,7 +58,7 @@ std::vector<Range> ReadRanges(const std::string& fileName, const ModelData& md) 
   std::vector<Range> ranges;
   std::vector<std::string> f;
   while (in.Next(f)) {
-    if (in.line() == 1 && !f.empty() && Folded(f[0]) == "parameter") continue;
+    if (in.line() == 1 && !f.empty() && FoldedName(f[0]) == "parameter") continue;
     if (f.size() < 3 || f.size() > 4)
       throw Exception(in.Where() + "expected parameter,low,high[,scale], found " + std::to_string(f.size()) + " fields");
     Range r;
@@ -77,7 +73,7 @@ std::vector<Range> ReadRanges(const std::string& fileName, const ModelData& md) 
     if (!(r.low < r.high)) throw Exception(in.Where() + "low must be less than high");
     if (!std::isfinite(r.high - r.low))
       throw Exception(in.Where() + "low and high lie too far apart (their distance is no finite number)");
-    const std::string scale = f.size() == 4 ? Folded(f[3]) : "linear";
+    const std::string scale = f.size() == 4 ? FoldedName(f[3]) : "linear";
     if (scale == "log") r.log = true;
     else if (scale != "linear" && !scale.empty())
       throw Exception(in.Where() + "scale '" + f[3].substr(0, 40) + "' is neither linear nor log");

@@ -10,6 +10,10 @@
 
 namespace nuv::exp {
 
+// A name as the tables and the files are matched by it: the blanks at either
+// end dropped, the letters in lower case.
+std::string FoldedName(std::string_view s);
+
 // Index (1-based) of the parameter whose symbol is `text` (the last such entry,
 // as the symbol lookup does), else of the parameter whose name is `text` (blanks
 // around names and the case of letters not counted); 0 when there is none.

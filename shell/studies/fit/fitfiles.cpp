@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <numeric>
 
 #include "experiments/csv.h"
 #include "stypes.h"
@@ -43,14 +42,6 @@ IntervalKind KindOf(const std::string& note) {
 bool IsProfileKind(IntervalKind k) {
   return k == IntervalKind::Profile || k == IntervalKind::ProfileAtBound || k == IntervalKind::ProfileOneSide ||
          k == IntervalKind::ProfileFlat;
-}
-
-double Quantile(const std::vector<double>& sorted, double q) {
-  if (sorted.empty()) return kNaN;
-  const double h = q * static_cast<double>(sorted.size() - 1);
-  const auto lo = static_cast<size_t>(std::floor(h));
-  const size_t hi = std::min(lo + 1, sorted.size() - 1);
-  return sorted[lo] + (h - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
 }
 
 }  // namespace
