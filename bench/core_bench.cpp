@@ -106,11 +106,7 @@ void BM_FormatE(benchmark::State& state) {
   double values[64];
   for (int i = 0; i < 64; ++i) values[i] = (i % 2 ? -1 : 1) * (1 + i / 7.0) * std::pow(10.0, (i * 13) % 41 - 20);
   for (auto _ : state) {
-    char* p = buf.data();
-    for (double v : values) {
-      p = nuv::PutE(p, v, 13, 25);
-      *p++ = ' ';
-    }
+    nuv::PutFieldsE(buf.data(), values, 64, 25);
     benchmark::DoNotOptimize(buf.data());
     values[state.iterations() % 64] *= 1.0000001;
   }

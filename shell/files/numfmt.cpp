@@ -8,6 +8,10 @@
 #include <system_error>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include "stypes.h"
@@ -138,6 +142,39 @@ inline unsigned __int128 SixteenDigitsText(uint64_t x) {
          (static_cast<unsigned __int128>(EightDigitsText(static_cast<uint32_t>(x % 100000000))) << 64);
 }
 
+#if defined(__SSE2__)
+// The eight decimal digits of x < 10^8, one per 16-bit lane, the first in the
+// lowest: x split into two halves of four digits, each spread over four lanes
+// and divided there by 1000, 100, 10 and 1 through multiplications by scaled
+// reciprocals that are exact for four digits, and the tens taken off.
+inline __m128i EightDigitLanes(uint32_t x) {
+  const __m128i v = _mm_cvtsi32_si128(static_cast<int>(x));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halves = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i spread = _mm_unpacklo_epi32(_mm_unpacklo_epi16(halves, halves), _mm_unpacklo_epi16(halves, halves));
+  const __m128i prefixes =
+      _mm_mulhi_epu16(_mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768)),
+                      _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
+  return _mm_sub_epi16(prefixes, _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+}
+#endif
+
+// The 13 decimal digits of x < 10^13 at `out`, leading zeros included, in one
+// store of 16 bytes (the three after the digits are left with no meaning).
+inline void StoreThirteenDigits(char* out, uint64_t x) {
+#if defined(__SSE2__)
+  const uint64_t high = x / 100000000;
+  const __m128i text = _mm_add_epi8(_mm_packus_epi16(EightDigitLanes(static_cast<uint32_t>(high)),
+                                                     EightDigitLanes(static_cast<uint32_t>(x - high * 100000000))),
+                                    _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_si128(text, 3));
+#else
+  const unsigned __int128 text = SixteenDigitsText(x) >> 24;
+  std::memcpy(out, &text, 16);
+#endif
+}
+
 inline void WriteDigits16(char* out, uint64_t x) {
   const unsigned __int128 text = SixteenDigitsText(x);
   std::memcpy(out, &text, 16);
@@ -220,6 +257,81 @@ inline bool FastDigits(double v, Sig sigArg, uint64_t& digits, int& exp10) {
     return true;
   }
   return false;
+}
+
+// "E+ddd " and "E-ddd " of the decimal exponents -330..330 as words, the "E"
+// in the lowest byte.
+struct ExponentWords {
+  static constexpr int kMin = -330;
+  uint64_t w[661];
+  constexpr ExponentWords() : w{} {
+    for (int e = kMin; e <= -kMin; ++e) {
+      const int a = e < 0 ? -e : e;
+      w[e - kMin] = uint64_t{'E'} | uint64_t(e < 0 ? '-' : '+') << 8 | uint64_t('0' + a / 100) << 16 |
+                    uint64_t('0' + a / 10 % 10) << 24 | uint64_t('0' + a % 10) << 32 | uint64_t{' '} << 40;
+    }
+  }
+};
+constexpr ExponentWords kExponentWords;
+
+// The output rows' 13 significant digits of |v|: n * 10^(e10 - 12) with
+// 10^12 <= n < 10^13, or n = 0 for zero, from one 64-bit multiplication by
+// the power of ten's first 64 bits. That power is low by less than one unit,
+// which leaves the scaled value's fraction known to within 2^-18; a fraction
+// that close to a half, a value within a rounding of a decade and the ends of
+// the range are left to the general way (false).
+inline bool RowDigits(double v, const Pow10Mantissas& table, uint64_t& n, int& e10) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) {
+    if (v != 0) return false;  // subnormal or not finite
+    n = 0;
+    e10 = 0;
+    return true;
+  }
+  const uint64_t mant = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int q = biased - 1075;  // |v| = mant * 2^q
+  e10 = ((q + 52) * 78913) >> 18;
+  e10 += std::fabs(v) >= table.nearest[e10 + 1 - Pow10Mantissas::kMin] ? 1 : 0;
+  if (e10 >= 307) return false;
+  // |v| * 10^(12 - e10) is prod * 2^-(64 + b), low by less than mant units
+  // of prod's last bit, that is by less than 2^(117 - 64 - b) units of the
+  // fraction's 64 bits; b is at least 8 whenever the whole part has 13 digits.
+  const Pow10Mantissas::Entry& t = table(12 - e10);
+  const unsigned __int128 prod = static_cast<unsigned __int128>(mant) * t.hi;
+  const int b = -(q + t.exp + 64) - 64;
+  if (b < 1 || b > 63) return false;
+  const auto upper = static_cast<uint64_t>(prod >> 64), lower = static_cast<uint64_t>(prod);
+  const uint64_t whole = upper >> b;
+  const uint64_t frac = (upper << (64 - b)) | (lower >> b);
+  constexpr uint64_t kHalf = uint64_t{1} << 63, kSlack = uint64_t{1} << 46;
+  if (whole - 1000000000000ull >= 9000000000000ull || frac - (kHalf - kSlack) <= kSlack) return false;
+  n = whole + (frac > kHalf ? 1 : 0);
+  if (n == 10000000000000ull) {  // rounded up to the next decade
+    n = 1000000000000ull;
+    ++e10;
+  }
+  return true;
+}
+
+// One field of the output rows, "%<width>.12e" with the files' exponent and a
+// blank after it, in stores of fixed length: blanks, the digits, the sign, the
+// leading digit and the point, and the exponent with the blank. Writes up to
+// width + 3 characters. False where RowDigits is.
+inline bool PutRowField(char*& out, double v, int width, const Pow10Mantissas& table) {
+  uint64_t n;
+  int e10;
+  if (!RowDigits(v, table, n, e10)) return false;
+  char* const sign = out + width - 20;  // the number takes the field's last 20 characters
+  std::memset(out, ' ', 16);
+  StoreThirteenDigits(sign + 2, n);  // the leading digit then moves in front of the point
+  sign[0] = v < 0 ? '-' : ' ';
+  sign[1] = sign[2];
+  sign[2] = '.';
+  std::memcpy(sign + 15, &kExponentWords.w[e10 - ExponentWords::kMin], 8);
+  out += width + 1;
+  return true;
 }
 
 bool FastDecompose(double v, int sig, Decimal& d) {
@@ -632,14 +744,34 @@ inline bool PutScaledE(char*& out, double v, Sig sigArg, int width) {
 
 char* PutE(char* out, double v, int sig, int width) {
   sig = ClampSig(sig);
-  if (sig == 13 ? PutScaledE(out, v, std::integral_constant<int, 13>{}, width) : PutScaledE(out, v, sig, width))
+  if (sig == 13 && width >= 20 && width <= 32) {
+    if (PutRowField(out, v, width, Pow10Mantissa())) return out - 1;
+  } else if (PutScaledE(out, v, sig, width)) {
     return out;
+  }
   char tmp[48];
   const int len = WriteE(tmp, v, sig, 3);
   const int pad = width > len ? width - len : 0;
   std::memset(out, ' ', static_cast<size_t>(pad));
   std::memcpy(out + pad, tmp, static_cast<size_t>(len));
   return out + pad + len;
+}
+
+char* PutFieldsE(char* out, const double* values, size_t count, int width) {
+  if (width < 20 || width > 32) {
+    for (size_t i = 0; i < count; ++i) {
+      out = PutE(out, values[i], 13, width);
+      *out++ = ' ';
+    }
+    return out;
+  }
+  const Pow10Mantissas& table = Pow10Mantissa();
+  for (size_t i = 0; i < count; ++i) {
+    if (PutRowField(out, values[i], width, table)) continue;
+    out = PutE(out, values[i], 13, width);
+    *out++ = ' ';
+  }
+  return out;
 }
 
 char* PutG(char* out, double v, int width) {

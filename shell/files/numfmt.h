@@ -6,6 +6,7 @@
 // a point, whatever the locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ double StrToFloat(std::string_view s);
 constexpr int kFieldRoom = 64;
 char* PutE(char* out, double v, int sig, int width);
 char* PutG(char* out, double v, int width);
+// The output rows' run of fields: `count` values, each as PutE with 13
+// significant digits in `width` characters and a blank after it.
+char* PutFieldsE(char* out, const double* values, size_t count, int width);
 // The same, appended to buf (widths up to 64).
 void AppendE(std::string& buf, double v, int sig, int width);
 void AppendG(std::string& buf, double v, int width);

@@ -143,10 +143,7 @@ void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
   for (size_t r = 0; r < rows; ++r, values += fields) {
     p = PutG(p, values[0], w);
     *p++ = ' ';
-    for (int k = 1; k < fields; ++k) {
-      p = PutE(p, values[k], 13, w);
-      *p++ = ' ';
-    }
+    p = PutFieldsE(p, values + 1, static_cast<size_t>(fields - 1), w);
     *p++ = '\n';
   }
   WriteWhole(std::string_view(start, static_cast<size_t>(p - start)));

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "numfmt.h"
 #include "stypes.h"
@@ -221,10 +223,25 @@ std::string RowField(double v, int sig) {
   return std::string(out, PutE(out, v, sig, 25));
 }
 
+// Fields of 13 digits written as a run, the way the rows are, at the widths of
+// the programs' files; each must equal its reference field and blank. The
+// run starts one field in, so that a write before a field would show.
+void ExpectRunOfFields(const std::vector<double>& values) {
+  for (int width : {25, 20}) {
+    std::string expected = PadLeft("x", width, false) + " ";
+    for (double v : values) expected += PadLeft(ReferenceE(v, 13), width, false) + " ";
+    std::string buf(expected.size() + kFieldRoom, '#');
+    buf.replace(0, static_cast<size_t>(width) + 1, expected, 0, static_cast<size_t>(width) + 1);
+    char* end = PutFieldsE(buf.data() + width + 1, values.data(), values.size(), width);
+    ASSERT_EQ(std::string(buf.data(), end), expected) << "width " << width;
+  }
+}
+
 TEST(NumberFormat, RoundingAgreesWithExactConversion) {
   std::mt19937_64 gen(12345);
   std::uniform_int_distribution<int> decade(-30, 30);
   std::uniform_int_distribution<int> shortDigits(1, 999999);
+  std::vector<double> run;
   for (int i = 0; i < 200000; ++i) {
     double v;
     switch (i % 3) {
@@ -251,6 +268,11 @@ TEST(NumberFormat, RoundingAgreesWithExactConversion) {
       ASSERT_EQ(FormatE(v, sig), ref) << v;
       ASSERT_EQ(RowField(v, sig), PadLeft(ref, 25, false)) << v;
     }
+    run.push_back(v);
+    if (run.size() == 64) {
+      ExpectRunOfFields(run);
+      run.clear();
+    }
   }
 }
 
@@ -270,6 +292,9 @@ TEST(NumberFormat, HardCasesAgreeWithExactConversion) {
         EXPECT_EQ(FormatE(sv, sig), ReferenceE(sv, sig)) << sv << " " << sig;
         EXPECT_EQ(RowField(sv, sig), PadLeft(ReferenceE(sv, sig), 25, false)) << sv << " " << sig;
       }
+  std::vector<double> run;
+  for (double v : hard) run.insert(run.end(), {v, -v});
+  ExpectRunOfFields(run);
   EXPECT_EQ(FormatE(-0.0, 13), "0.000000000000E+000");
   EXPECT_EQ(FormatG(-0.0), "0");
   EXPECT_EQ(FormatE(DBL_TRUE_MIN, 13), "4.940656458412E-324");
