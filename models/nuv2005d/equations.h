@@ -78,6 +78,7 @@ class Nuv2005dModel : public Model {
   std::unique_ptr<Model> Clone() const override { return std::make_unique<Nuv2005dModel>(*this); }
   void Define(ModelData& md) override;
   void Derivs(DerivCall& c) override;
+  bool TakesIntegratorVectors() const override { return true; }
 };
 
 }  // namespace nuv

@@ -37,8 +37,8 @@ double AccumulatorSource(const DerivCall& c, double selector) {
 }
 
 void FreeAccumulators(DerivCall& c, const WorkingValues& w) {
-  if (!Held(c, st::cum1)) c.proc[st::cum1].value = AccumulatorSource(c, w.CP1);
-  if (!Held(c, st::cum2)) c.proc[st::cum2].value = AccumulatorSource(c, w.CP2);
+  if (!Held(c, st::cum1)) Rate(c, st::cum1) = AccumulatorSource(c, w.CP1);
+  if (!Held(c, st::cum2)) Rate(c, st::cum2) = AccumulatorSource(c, w.CP2);
 }
 
 }  // namespace

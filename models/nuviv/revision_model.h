@@ -48,6 +48,7 @@ class RevisionModel : public Model {
   // The working values of the latest call, for inspection by tests.
   const WorkingValues& LastWorkingValues() const { return w_; }
   Capacities capacities() const override { return kNuvivCapacities; }
+  bool TakesIntegratorVectors() const override { return true; }
 
  protected:
   explicit RevisionModel(const RevisionTables& tables) : tables_(tables) {}

@@ -83,34 +83,60 @@ Integrator::Integrator(int capacity, const Tolerance& tol) : stepper_(capacity),
   for (auto* v : {&y_, &dydx_, &ysav_, &dysav_, &ytemp_}) v->assign(static_cast<size_t>(capacity) + 1, 0.0);
 }
 
+double Integrator::AttemptOnce(int n, double xsav, double h, double& x, int& worst,
+                               const DerivFunction& f) {
+  double* y = y_.data();
+  double* dydx = dydx_.data();
+  double* ytemp = ytemp_.data();
+  ClearFpFlags();
+  const double hh = 0.5 * h;
+  stepper_.Step(ysav_.data(), dysav_.data(), n, xsav, hh, ytemp, f);
+  x = xsav + hh;
+  f(ytemp, x, dydx);
+  stepper_.Step(ytemp, dydx, n, x, hh, y, f);
+  x = xsav + h;
+  if (x == xsav) throw EStepSizeTooSmall(EStepSizeTooSmall::Where::QualityControl, worst);
+  stepper_.Step(ysav_.data(), dysav_.data(), n, xsav, h, ytemp, f);
+  return FpSettle(check_.Error(y, ytemp, n, worst));
+}
+
+// An attempt reads only ysav, dysav, xsav and h, so one whose deferred test
+// found a flag raised (or that failed in any way) can be taken again whole.
+double Integrator::Attempt(int n, double xsav, double h, double& x, int& worst, const DerivFunction& f) {
+  if (tests_) {
+    const int worstBefore = worst;
+    tests_->Defer();
+    try {
+      const double errmax = AttemptOnce(n, xsav, h, x, worst, f);
+      if (TestFpFlags() == 0) {
+        tests_->Resume();
+        return errmax;
+      }
+    } catch (...) {
+    }
+    tests_->Replay();
+    worst = worstBefore;
+  }
+  const double errmax = AttemptOnce(n, xsav, h, x, worst, f);
+  RaiseFpFlags();
+  return errmax;
+}
+
 // The floating-point flags are cleared at the start of every attempt and tested
-// after every evaluation of the model (by the derivative function) and at the end
-// of the attempt, so a division by zero anywhere in the attempt comes here as
-// EZeroDivide and halves the step.
+// after every evaluation of the model (by the derivative function, or once for
+// the attempt by the deferred test) and at the end of the attempt, so a division
+// by zero anywhere in the attempt comes here as EZeroDivide and halves the step.
 void Integrator::QualityControl(int n, double& x, double htry, double& hdid, double& hnext,
                                 int& worst, const DerivFunction& f) {
   double* y = y_.data();
-  double* dydx = dydx_.data();
-  double* ysav = ysav_.data();
-  double* dysav = dysav_.data();
   double* ytemp = ytemp_.data();
   const double xsav = x;
-  std::memcpy(ysav, y, sizeof(double) * (n + 1));
-  std::memcpy(dysav, dydx, sizeof(double) * (n + 1));
+  std::memcpy(ysav_.data(), y, sizeof(double) * (n + 1));
+  std::memcpy(dysav_.data(), dydx_.data(), sizeof(double) * (n + 1));
   double h = htry;
   for (;;) {
     try {
-      ClearFpFlags();
-      const double hh = 0.5 * h;
-      stepper_.Step(ysav, dysav, n, xsav, hh, ytemp, f);
-      x = xsav + hh;
-      f(ytemp, x, dydx);
-      stepper_.Step(ytemp, dydx, n, x, hh, y, f);
-      x = xsav + h;
-      if (x == xsav) throw EStepSizeTooSmall(EStepSizeTooSmall::Where::QualityControl, worst);
-      stepper_.Step(ysav, dysav, n, xsav, h, ytemp, f);
-      const double errmax = FpSettle(check_.Error(y, ytemp, n, worst));
-      RaiseFpFlags();
+      const double errmax = Attempt(n, xsav, h, x, worst, f);
       if (errmax > 1) {
         h = kSafety * h * Power(errmax, kShrinkPower);
         continue;

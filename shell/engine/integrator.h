@@ -70,10 +70,31 @@ class ErrorCheck {
   std::vector<double> yscal_;
 };
 
+// A derivative function that can leave its floating-point test to the
+// integrator. Defer: the evaluations that follow skip the test. Replay: the
+// evaluations since Defer are made again, each tested. Resume: each evaluation
+// is tested again from here on.
+class DeferrableTests {
+ public:
+  virtual void Defer() = 0;
+  virtual void Replay() = 0;
+  virtual void Resume() = 0;
+
+ protected:
+  ~DeferrableTests() = default;
+};
+
 class Integrator {
  public:
   // Working vectors are allocated once with the state capacity.
   Integrator(int capacity, const Tolerance& tol);
+
+  // The derivative function's flag test, taken over: the flags are then tested
+  // once per attempt, and an attempt that raised one or failed is taken again
+  // with every evaluation tested, so the failure is the first evaluation's
+  // exactly as if each had been tested. Null (the default) leaves the test to
+  // the function.
+  void DeferTests(DeferrableTests* tests) { tests_ = tests; }
 
   // Advances ystart (1-based, nvar entries) from x1 to x2. h1 carries the trial
   // step in and the proposed next step out. On any exception ystart and h1 are
@@ -87,10 +108,16 @@ class Integrator {
   // One accepted step from x (moved on by hdid), starting with htry.
   void QualityControl(int n, double& x, double htry, double& hdid, double& hnext, int& worst,
                       const DerivFunction& f);
+  // One attempt from (ysav, dysav) at xsav with step h: the two half steps into
+  // y, the whole step into ytemp; returns the scaled error. The flags are
+  // cleared first and tested after, by the deferred test when there is one.
+  double Attempt(int n, double xsav, double h, double& x, int& worst, const DerivFunction& f);
+  double AttemptOnce(int n, double xsav, double h, double& x, int& worst, const DerivFunction& f);
 
   RK4Stepper stepper_;
   ErrorCheck check_;
   std::vector<double> y_, dydx_, ysav_, dysav_, ytemp_;
+  DeferrableTests* tests_ = nullptr;
   int nok_ = 0, nbad_ = 0;
 };
 

@@ -26,14 +26,16 @@ double FoldedTime(double runTime, const TRunOptions& o) {
 
 // The parts both run loops share: the integrator over the wrapper, and the
 // state vector it works on.
-class IntegratingLoop : public StepLoop {
+class IntegratingLoop : public StepLoop, private DeferrableTests {
  public:
   IntegratingLoop(Session& s, const Tolerance& tol, const double& driverTime)
       : s_(s),
         integrator_(s.md.caps.states, tol),
         wrapper_(s.md, *s.model, s.options.current),
         f_([this, &driverTime](const double* y, double x, double* dydx) { wrapper_(y, x, driverTime, dydx); }),
-        y_(static_cast<size_t>(s.md.caps.states) + 1) {}
+        y_(static_cast<size_t>(s.md.caps.states) + 1) {
+    integrator_.DeferTests(this);
+  }
 
   const DerivativeWrapper& wrapper() const { return wrapper_; }
 
@@ -51,10 +53,21 @@ class IntegratingLoop : public StepLoop {
   Session& s_;
 
  private:
+  void Defer() override {
+    mark_ = wrapper_.evaluations();
+    wrapper_.TestEachEvaluation(false);
+  }
+  void Replay() override {
+    wrapper_.RewindEvaluations(mark_);
+    wrapper_.TestEachEvaluation(true);
+  }
+  void Resume() override { wrapper_.TestEachEvaluation(true); }
+
   Integrator integrator_;
   DerivativeWrapper wrapper_;
   DerivFunction f_;
   std::vector<double> y_;
+  long mark_ = 0;  // the wrapper's count when the test was deferred
 };
 
 // The full loop: the adaptive step carried from step to step, drivers read at the (possibly folded) driver time, the run time

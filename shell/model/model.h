@@ -26,6 +26,12 @@ struct DerivCall {
   const TRunOptions& options;  // DiscreteStep and HoldStatesConstant are read by models
   const TModelDef& def;
   double& dayofyear;       // the shared day-of-year variable
+  // The integrator's own vectors, given only to a model that takes them
+  // (Model::TakesIntegratorVectors): the states are read from y[1..numstates]
+  // instead of stat, whose values are then stale, and the derivatives written
+  // to dydx[1..numstates] (every one of them) instead of proc[1..numstates].
+  const double* y = nullptr;
+  double* dydx = nullptr;
 };
 
 // Sets the driver table's values for a time (the caller's driver reader).
@@ -75,6 +81,10 @@ class Model {
   // 1..numstates receive dX/dt. May write states and parameters of the tables given.
   virtual void Derivs(DerivCall& c) = 0;
 
+  // True for a model whose derivatives routine honours DerivCall::y and dydx:
+  // the integrator's evaluations then skip the copies through the tables.
+  virtual bool TakesIntegratorVectors() const { return false; }
+
   // Called by the run controller at the start of every run, with the seed of the
   // run's random generator (the clock's, unless a seed was given). Deterministic
   // models ignore it.
@@ -103,12 +113,17 @@ void EvaluateModel(Model& model, DerivCall& c);
 //
 // The wrapper tests the floating-point flags after every evaluation but does not
 // clear them before: the integrator clears them at the start of each attempt, so
-// the flags found set belong to the attempt.
+// the flags found set belong to the attempt. While the test is left to the
+// integrator (TestEachEvaluation(false)), evaluations skip it, and a model that
+// takes the integrator's vectors reads and writes them directly; the private
+// tables then hold an earlier evaluation's values. The integrator takes a
+// failed attempt again with the test on, so a failure is always found and
+// described by the evaluation that raised it.
 class DerivativeWrapper {
  public:
   DerivativeWrapper(ModelData& md, Model& model, const TRunOptions& options);
 
-  // Takes the marks and texts of the global state table into the private copy;
+  // Takes the marks of the global state table into the private copy;
   // called once per run step, since the evaluations of a step read only the
   // values the integrator hands them.
   void BeginStep();
@@ -117,7 +132,10 @@ class DerivativeWrapper {
   void operator()(const double* y, double x, double drivertime, double* dydx);
 
   ModelData& data() { return md_; }
+  void TestEachEvaluation(bool on) { testEach_ = on; }
   long evaluations() const { return evaluations_; }
+  // Takes the count back to an earlier value, for evaluations made again.
+  void RewindEvaluations(long to) { evaluations_ = to; }
   // The private tables of the latest evaluation, and whether it failed.
   const statearray& states() const { return stat_; }
   const processarray& processes() const { return proc_; }
@@ -131,6 +149,8 @@ class DerivativeWrapper {
   processarray proc_;
   long evaluations_ = 0;
   bool lastFailed_ = false;
+  bool testEach_ = true;
+  bool takesVectors_;
 };
 
 }  // namespace nuv

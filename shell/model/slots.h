@@ -74,20 +74,32 @@ void StoreSlots(std::span<const Slot<W>> slots, const W& w, Table& table) {
 // equations give.
 inline bool Held(const DerivCall& c, int k) { return c.options.HoldStatesConstant && c.stat[k].holdconstant; }
 
+// Where this call's derivative of state k goes.
+inline double& Rate(DerivCall& c, int k) { return c.dydx ? c.dydx[k] : c.proc[k].value; }
+
 // Drivers, states and parameters into the working values.
 template <class W, class D>
 void LoadFromTables(const SlotTables<W, D>& t, const DerivCall& c, W& w) {
   LoadSlots(t.drivers, c.drive, w);
-  for (const StateSlot<W, D>& s : t.states) w.*s.value = c.stat[s.index].value;
+  if (c.y)
+    for (const StateSlot<W, D>& s : t.states) w.*s.value = c.y[s.index];
+  else
+    for (const StateSlot<W, D>& s : t.states) w.*s.value = c.stat[s.index].value;
   LoadSlots(t.params, c.par, w);
 }
 
 // The derivatives `rates` (0 for a state held constant) into the derived
 // processes, then the states, then the model processes back into the tables.
+// A call on the integrator's vectors takes the derivatives there, and its
+// states are not stored: nothing reads them back.
 template <class W, class D>
 void StoreToTables(const SlotTables<W, D>& t, DerivCall& c, const W& w, const D& rates) {
-  for (const StateSlot<W, D>& s : t.states) c.proc[s.index].value = Held(c, s.index) ? 0 : rates.*s.rate;
-  for (const StateSlot<W, D>& s : t.states) c.stat[s.index].value = w.*s.value;
+  if (c.dydx) {
+    for (const StateSlot<W, D>& s : t.states) c.dydx[s.index] = Held(c, s.index) ? 0 : rates.*s.rate;
+  } else {
+    for (const StateSlot<W, D>& s : t.states) c.proc[s.index].value = Held(c, s.index) ? 0 : rates.*s.rate;
+    for (const StateSlot<W, D>& s : t.states) c.stat[s.index].value = w.*s.value;
+  }
   StoreSlots(t.processes, w, c.proc);
 }
 

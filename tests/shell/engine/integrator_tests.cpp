@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fpcheck.h"
 #include "integrator.h"
@@ -118,6 +122,94 @@ TEST_F(IntegratorTest, TooManyPasses) {
     FAIL();
   } catch (const ETooManySteps& e) {
     EXPECT_STREQ(e.what(), "Too many steps in routine ODEIntegrator");
+  }
+}
+
+// A derivative function that tests the flags after each evaluation unless the
+// integrator has taken the test over, as the run's wrapper does; it counts its
+// evaluations and notes the time of the one whose test failed.
+struct DeferrableFunction : DeferrableTests {
+  explicit DeferrableFunction(DerivFunction m) : model(std::move(m)) {}
+  DerivFunction model;
+  bool testEach = true;
+  long count = 0, mark = 0;
+  double failedAt = -1;
+
+  void Defer() override {
+    mark = count;
+    testEach = false;
+  }
+  void Replay() override {
+    count = mark;
+    testEach = true;
+  }
+  void Resume() override { testEach = true; }
+
+  DerivFunction Function() {
+    return [this](const double* y, double x, double* dy) {
+      ++count;
+      model(y, x, dy);
+      if (!testEach) return;
+      try {
+        RaiseFpFlags();
+      } catch (...) {
+        failedAt = x;
+        throw;
+      }
+    };
+  }
+};
+
+// Everything a run could see of one integration: the result or the failure,
+// the evaluation that failed, and the number of evaluations.
+std::string Outcome(const DerivFunction& model, bool defer) {
+  DeferrableFunction f(model);
+  Integrator integ{10, Tolerance{1e-4, 1e-9}};
+  if (defer) integ.DeferTests(&f);
+  double y[11] = {0, 1, 2};
+  double h1 = 0.25;
+  std::string out;
+  try {
+    integ.Integrate(y, 2, h1, 0, 2, f.Function());
+    out = "y " + std::to_string(y[1]) + " " + std::to_string(y[2]) + " passes " +
+          std::to_string(integ.nok()) + "/" + std::to_string(integ.nbad());
+  } catch (const std::exception& e) {
+    out = e.what();
+  }
+  ClearFpFlags();
+  return out + ", failed at " + std::to_string(f.failedAt) + ", evaluations " + std::to_string(f.count);
+}
+
+TEST(DeferredFlagTest, FindsTheSameFailureAsATestAfterEveryEvaluation) {
+  // 0.5y - y is -0.5y for a finite y and an invalid operation once y is infinite,
+  // so a division by zero is followed by invalid operations in the same attempt.
+  const double zero = 0;
+  const struct {
+    const char* what;
+    DerivFunction model;
+  } cases[] = {
+      {"healthy", [](const double* y, double x, double* dy) {
+         dy[1] = -y[1] * std::cos(x);
+         dy[2] = 0.5 * y[2] - y[2];
+       }},
+      {"division by zero, then invalid operations", [&](const double* y, double x, double* dy) {
+         dy[1] = x > 0.9 && x < 1.1 ? 1 / zero : 0.5 * y[1] - y[1];
+         dy[2] = 0.5 * y[2] - y[2];
+       }},
+      {"a flag, then the model's own failure", [&](const double* y, double x, double* dy) {
+         if (!std::isfinite(y[1])) throw std::runtime_error("state not finite");
+         dy[1] = x > 0.9 && x < 1.1 ? 1 / zero : -y[1];
+         dy[2] = 0;
+       }},
+      {"overflow", [](const double* y, double x, double* dy) {
+         dy[1] = x > 1.3 ? 1e300 * y[1] * 1e300 : y[1];
+         dy[2] = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tested = Outcome(c.model, false);
+    EXPECT_EQ(Outcome(c.model, true), tested);
   }
 }
 
