@@ -54,23 +54,35 @@ void SkipByteOrderMark(std::FILE* f) {
 bool ReadLine(std::FILE* f, std::string& line, const std::string& fileName, long lineNo) {
   line.clear();
   bool any = false;
+  // The characters gather in a small block that is appended whole: a line of
+  // numbers costs one test per character.
+  char block[256];
+  size_t n = 0;
+  auto flush = [&] {
+    if (line.size() + n > kMaxLineLength)
+      throw EConvertError(Where(fileName, lineNo) + ": the line is longer than " +
+                          std::to_string(kMaxLineLength) + " characters.");
+    line.append(block, n);
+    n = 0;
+  };
   int c;
   while ((c = getc_unlocked(f)) != EOF) {
     any = true;
-    if (c == '\n') break;
-    if (c == '\r') {
-      // "\r\n" and a lone "\r" both end the line.
-      const int next = getc_unlocked(f);
-      if (next != '\n' && next != EOF) std::ungetc(next, f);
-      break;
+    if (c <= '\r') {
+      if (c == '\n') break;
+      if (c == '\r') {
+        // "\r\n" and a lone "\r" both end the line.
+        const int next = getc_unlocked(f);
+        if (next != '\n' && next != EOF) std::ungetc(next, f);
+        break;
+      }
+      if (c == '\0')
+        throw EConvertError(Where(fileName, lineNo) + ": the line holds a NUL byte; it is not a text file line.");
     }
-    if (c == '\0')
-      throw EConvertError(Where(fileName, lineNo) + ": the line holds a NUL byte; it is not a text file line.");
-    if (line.size() >= kMaxLineLength)
-      throw EConvertError(Where(fileName, lineNo) + ": the line is longer than " +
-                          std::to_string(kMaxLineLength) + " characters.");
-    line.push_back(static_cast<char>(c));
+    block[n++] = static_cast<char>(c);
+    if (n == sizeof block) flush();
   }
+  flush();
   if (ferror_unlocked(f)) {  // the line was read unlocked too
     const int err = errno ? errno : EIO;
     throw EInOutError("Error reading " + fileName + ": " + std::strerror(err));
