@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <qcustomplot.h>
@@ -95,6 +96,20 @@ struct ExperimentWindowTest : ::testing::Test {
   std::ostringstream out, err;
 };
 
+// Every label of the set-up with an access key takes the keyboard to its field.
+TEST_F(ExperimentWindowTest, TheSetUpsAccessKeysReachTheirFields) {
+  TDlgExperimentSetup setup(s, dialogs);
+  int keyed = 0;
+  for (QLabel* l : setup.findChildren<QLabel*>()) {
+    const QString t = l->text();
+    const int at = t.indexOf('&');
+    if (at < 0 || at + 1 >= t.size() || t.at(at + 1) == '&' || t.contains('<')) continue;
+    ++keyed;
+    EXPECT_NE(l->buddy(), nullptr) << t.toStdString();
+  }
+  EXPECT_GT(keyed, 0);
+}
+
 // The window's Morris screening, run on two workers, holds the design, the
 // summary and the indices the command line makes of the same ranges.
 TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
@@ -139,6 +154,9 @@ TEST_F(ExperimentWindowTest, CancelledRunsResumeFromTheCommandLine) {
   // Cancel once the first rows are recorded.
   while (w.running() && (!fs::exists(folder + "/summary.csv") || Lines(folder + "/summary.csv").size() < 3))
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+  // While the runs go on, Run stays as it was.
+  EXPECT_FALSE(w.BtnRun->isEnabled());
+  EXPECT_EQ(w.BtnRun->text(), "&Run");
   w.CancelClick();
   w.WaitUntilDone();
   const size_t kept = Lines(folder + "/summary.csv").size() - 1;
