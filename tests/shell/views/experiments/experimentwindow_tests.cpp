@@ -247,5 +247,38 @@ TEST_F(ExperimentWindowTest, LatinHypercubeBandsGiveTheCommandLinesNumbers) {
   EXPECT_EQ(ReadAll(dir.file("window-bands.csv")), ReadAll(dir.file("bands.csv")));
 }
 
+
+// A batch made on the command line with a run that fails, opened in the
+// window: the summary marks the failed row and gives its message as the row's
+// tip; the scatter leaves it out.
+TEST_F(ExperimentWindowTest, AFailedRunIsMarkedWithItsMessageAndLeftOutOfTheViews) {
+  const std::string folder = dir.file("fails");
+  fs::create_directories(folder);
+  std::ofstream(folder + "/design.csv") << "run,qmin\n1,35\n2,0\n3,30\n";
+  ASSERT_EQ(Cli({"batch", folder + "/design.csv", s.parFileName, s.drvFileName, folder, "--stop", "30", "--columns",
+                 "Bc", "--quiet"}),
+            0)
+      << err.str();
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Open(folder)) << ::testing::PrintToString(dialogs.texts());
+  ASSERT_TRUE(w.results().summary);
+  EXPECT_EQ(w.results().summary->failed, 1);
+  QTableWidget* t = w.Summary->Table;
+  ASSERT_EQ(t->rowCount(), 3);
+  const std::string message = "Floating point division by zero at time 1 (state 'C: Effort', process 'Acclimation potential')";
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const bool failed = r == 1;
+    for (int c = 0; c < t->columnCount(); ++c) {
+      EXPECT_EQ(t->item(r, c)->toolTip().toStdString(), failed ? message : "");
+      EXPECT_EQ(t->item(r, c)->background() != t->item(0, c)->background(), failed);
+    }
+  }
+  EXPECT_NE(w.Summary->Note->text().indexOf("1 failed (marked"), -1) << w.Summary->Note->text().toStdString();
+  EXPECT_NE(w.LblState->text().indexOf("3 runs recorded, 1 failed"), -1) << w.LblState->text().toStdString();
+  const std::string scatter = w.Scatter->Csv();
+  EXPECT_EQ(std::count(scatter.begin(), scatter.end(), '\n'), 1 + 2) << scatter;
+}
+
 }  // namespace
 }  // namespace nuv::testing
