@@ -141,6 +141,41 @@ TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
   EXPECT_EQ(w.Morris->Output->count(), 3);
 }
 
+// The window's Sobol' analysis gives the indices and intervals the command
+// line's analyse gives for the same design and summary, and draws them as
+// bars of the chosen output.
+TEST_F(ExperimentWindowTest, SobolIndicesAreTheCommandLines) {
+  ExperimentPlan plan;
+  std::string folder;
+  ASSERT_TRUE(SetUpExperiment(2, 8, "", dir.file("sobol"), plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  w.RunClick();
+  w.WaitUntilDone();
+  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  EXPECT_TRUE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Sobol)));
+  EXPECT_FALSE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Morris)));
+  ASSERT_EQ(Cli({"analyse", "--method", "sobol", folder + "/design.csv", folder + "/summary.csv", "--out",
+                 dir.file("sobol.csv")}),
+            0)
+      << err.str();
+  const std::string indices = ReadAll(dir.file("sobol.csv"));
+  EXPECT_GT(std::count(indices.begin(), indices.end(), '\n'), 3 * 3);
+  EXPECT_EQ(w.Sobol->Csv(), indices);
+  ASSERT_EQ(w.Sobol->Output->count(), 3);
+  w.Sobol->Output->setCurrentText("Bn");
+  // First-order and total bars, one of each per parameter.
+  auto* plot = w.Sobol->findChild<QCustomPlot*>();
+  ASSERT_NE(plot, nullptr);
+  int bars = 0;
+  for (int i = 0; i < plot->plottableCount(); ++i)
+    if (auto* b = qobject_cast<QCPBars*>(plot->plottable(i))) {
+      ++bars;
+      EXPECT_EQ(b->dataCount(), 3);
+    }
+  EXPECT_EQ(bars, 2);
+}
+
 // A cancelled experiment keeps its finished runs; the command line's
 // --resume, as commands.txt gives it, makes the rest, and the window then
 // shows the whole summary.
