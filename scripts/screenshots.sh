@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures of the main window, the options dialog, the parameter
-# editor (and, when built, the Experiments window and fit results) shown in the
-# README: starts a program on its example files under a
+# editor (and, when built, the output display's chart, the Experiments window
+# and fit results) shown in the README: starts a program on its example files under a
 # virtual X server and lets it save its own windows into docs/.
 #   bash scripts/screenshots.sh [build-folder] [program]
 set -euo pipefail
@@ -39,4 +39,17 @@ if [ -x "$shot" ]; then
   ls -l docs/experiments-*.png docs/fit-*.png
 else
   echo "no $shot: the Experiments window's pictures were not taken (cmake --build $build --target experimentshot)"
+fi
+
+# The output display's chart of ten years of nuv2005d's example forest, when
+# the picture tool is built: cmake --build build --target chartshot.
+chart="$build/tools/chartshot"
+if [ -x "$chart" ] && [ -x "$build/programs/nuv2005d" ]; then
+  "$build/programs/nuv2005d" run examples/nuv2005d/temperate_forest.par examples/nuv2005d/temperate_forest.drr \
+    "$work/chart.out" --stop 3650 --quiet
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$chart" "$work/chart.out" docs/chart.png 0 \
+    --par examples/nuv2005d/temperate_forest.par "C: Biomass" "C: Detrital"
+  ls -l docs/chart.png
+else
+  echo "no $chart or nuv2005d: the chart's picture was not taken (cmake --build $build --target chartshot nuv2005d)"
 fi

@@ -104,10 +104,13 @@ nuv::TFmExperiment* Run(nuv::TFmNuvMain& main, nuv::UiDialogs& d, const QString&
   w->show();
   w->RunClick();
   if (shootSetup) {
-    // Once a few runs are done, with the time left showing.
-    for (int i = 0; i < 400 && w->running() && (i < 30 || w->Progress->value() < 40); ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(50);
+    // Once a few runs are done, with the time left showing, and well before
+    // the last (the runs of the example take a second or two).
+    for (int i = 0; i < 2000 && w->running() &&
+                    (i < 40 || w->Progress->maximum() <= 1 || w->Progress->value() * 10 < w->Progress->maximum() * 3);
+         ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(10);
     }
     Save(w, out + "/experiments-running.png");
   }

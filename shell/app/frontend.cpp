@@ -624,11 +624,10 @@ void TFmShellMain::BtnRunClick() {
 void TFmShellMain::RunEnded(const RunResult& result) {
   // A run that failed before writing a row leaves nothing to show.
   if (!result.ok && result.rows == 0) s_.OutputAvailable = false;
-  // A failure, and the warning of a driver file that ended before the run did,
-  // worded while the driver file still knows where it ended (the refresh
-  // below rewinds it).
-  std::string shown = result.ok ? std::string() : result.message;
-  if (s_.drivers.RanPastEnd()) shown += (shown.empty() ? "" : "\n") + s_.drivers.PastEndWarning();
+  // The warning of a driver file that ended before the run did, and the
+  // failure, as the command line words them, while the driver file still knows
+  // where it ended (the refresh below rewinds it).
+  const std::string shown = RunEndMessage(s_, result);
   if (result.rows > 0 && FileExists(s_.outFileName)) recent_->Add(TRecentFiles::Output, s_.outFileName);
   std::string ownFailure;
   try {

@@ -59,9 +59,8 @@ struct RunCommand {
     const uint64_t seed = args.seed.value_or(ClockSeed());
     const std::unique_ptr<RowSink> sink = MakeOutputSink(chosen, s, DescribeRun(s, JoinOptions(args.Given()), seed));
     const RunResult r = MakeRun(s, &observer, seed, {sink.get()});
-    if (s.drivers.RanPastEnd()) err << s.drivers.PastEndWarning() << "\n";
+    if (const std::string said = RunEndMessage(s, r); !said.empty()) err << said << "\n";
     if (!r.ok) {
-      err << r.message << "\n";
       if (const std::string kept = RowsKeptMessage(out, r.rows); !kept.empty()) err << kept << "\n";
       return 1;
     }

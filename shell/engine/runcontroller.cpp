@@ -278,6 +278,12 @@ double FirstRowTime(const RunSetup& setup) {
   return setup.variant.runLoop == RunLoop::Simple ? setup.times.StartTime : setup.times.StartTime - 1;
 }
 
+std::string RunEndMessage(const Session& s, const RunResult& r) {
+  std::string said = s.drivers.RanPastEnd() ? s.drivers.PastEndWarning() : std::string();
+  if (!r.ok) said += (said.empty() ? "" : "\n") + r.message;
+  return said;
+}
+
 uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }

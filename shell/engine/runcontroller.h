@@ -23,6 +23,13 @@ namespace nuv {
 RunResult MakeRun(Session& s, RunReporter* reporter, uint64_t seed,
                   const std::vector<RowSink*>& sinks = {});
 
+// What a run that has ended tells its user, in the same words and order for the
+// command line and the windows: the driver file's warning when the run went past
+// its last row, then the failure, if any (one a line, without a final line end).
+// Empty after a run that went well within its drivers. Asked before the driver
+// file is opened again, which forgets where it ended.
+std::string RunEndMessage(const Session& s, const RunResult& r);
+
 // The clock's seed for a run's random generator.
 uint64_t ClockSeed();
 

@@ -40,9 +40,10 @@ void EnsureApplication() {
 QVector<double> V(const std::vector<double>& v) { return QVector<double>(v.begin(), v.end()); }
 
 // The corner of the chart the legend covers least data in: of the four, the
-// one with the fewest points (and band edges) in its third of either axis;
-// top right when they tie.
-Qt::Alignment LegendCorner(const PlotFigure& figure, const QCPRange& xr, const QCPRange& yr) {
+// one with the fewest points (band edges, and the course of lines between
+// their points) in its third of either axis; top right when they tie. `held`
+// is how many the corner chosen holds.
+Qt::Alignment LegendCorner(const PlotFigure& figure, const QCPRange& xr, const QCPRange& yr, size_t& held) {
   const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
                                    Qt::AlignBottom | Qt::AlignRight, Qt::AlignBottom | Qt::AlignLeft};
   size_t count[4] = {0, 0, 0, 0};
@@ -60,10 +61,22 @@ Qt::Alignment LegendCorner(const PlotFigure& figure, const QCPRange& xr, const Q
       if (i < s.y.size()) add(s.x[i], s.y[i]);
       if (i < s.low.size()) add(s.x[i], s.low[i]);
       if (i < s.high.size()) add(s.x[i], s.high[i]);
+      // A line crosses the corners between its points: a long straight
+      // stretch (an interval's end, a threshold) counts where it passes.
+      if (s.style == PlotSeries::Style::Line && i + 1 < s.x.size() && i + 1 < s.y.size())
+        for (int k = 1; k < 8; ++k) {
+          const double f = k / 8.0;
+          add(s.x[i] + f * (s.x[i + 1] - s.x[i]), s.y[i] + f * (s.y[i + 1] - s.y[i]));
+        }
     }
   }
-  return corners[std::min_element(count, count + 4) - count];
+  const size_t best = static_cast<size_t>(std::min_element(count, count + 4) - count);
+  held = count[best];
+  return corners[best];
 }
+
+// The legend's column beside the chart, used when every corner holds data.
+constexpr const char* kLegendColumn = "legend beside the chart";
 
 }  // namespace
 
@@ -83,6 +96,14 @@ void DrawFigure(QCustomPlot& plot, const PlotFigure& figure) {
     plot.plotLayout()->insertRow(0);
     plot.plotLayout()->addElement(0, 0, new QCPTextElement(&plot, Q(figure.title), QFont("sans", 11, QFont::Bold)));
   }
+  // The legend back inside the chart, where an earlier figure may have taken it from.
+  for (int i = 0; i < plot.plotLayout()->elementCount(); ++i)
+    if (QCPLayoutElement* e = plot.plotLayout()->elementAt(i); e && e->objectName() == kLegendColumn) {
+      plot.axisRect()->insetLayout()->addElement(plot.legend, Qt::AlignTop | Qt::AlignRight);
+      plot.plotLayout()->remove(e);
+      plot.plotLayout()->simplify();
+      break;
+    }
   QCPAxis* x = plot.xAxis;
   QCPAxis* y = plot.yAxis;
   x->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
@@ -164,11 +185,12 @@ void DrawFigure(QCustomPlot& plot, const PlotFigure& figure) {
   } else {
     plot.rescaleAxes();
     // A margin, so that no point sits on the frame: above and below always,
-    // left and right only for scatters (a series over time fills its span).
-    const bool scatter = std::all_of(figure.series.begin(), figure.series.end(), [](const PlotSeries& s) {
+    // left and right where points are marked (lines and bands alone fill
+    // their span, as a series over time does).
+    const bool marked = std::any_of(figure.series.begin(), figure.series.end(), [](const PlotSeries& s) {
       return s.style == PlotSeries::Style::Points;
     });
-    for (QCPAxis* axis : scatter ? std::vector<QCPAxis*>{x, y} : std::vector<QCPAxis*>{y}) {
+    for (QCPAxis* axis : marked ? std::vector<QCPAxis*>{x, y} : std::vector<QCPAxis*>{y}) {
       const QCPRange r = axis->range();
       const double pad = 0.04 * (r.upper - r.lower);
       if (pad > 0) axis->setRange(r.lower - pad, r.upper + pad);
@@ -176,7 +198,24 @@ void DrawFigure(QCustomPlot& plot, const PlotFigure& figure) {
   }
   if (plot.legend->itemCount() > 1) {
     plot.legend->setVisible(true);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, LegendCorner(figure, x->range(), y->range()));
+    size_t held = 0;
+    const Qt::Alignment corner = LegendCorner(figure, x->range(), y->range(), held);
+    if (held == 0) {
+      plot.axisRect()->insetLayout()->setInsetAlignment(0, corner);
+    } else {
+      // Every corner holds data: the legend goes beside the chart, at its top.
+      auto* column = new QCPLayoutGrid;
+      column->setObjectName(kLegendColumn);
+      int row = 0;
+      for (int r = 0; r < plot.plotLayout()->rowCount(); ++r)
+        if (plot.plotLayout()->element(r, 0) == plot.axisRect()) row = r;
+      plot.plotLayout()->addElement(row, 1, column);
+      plot.plotLayout()->setColumnStretchFactor(1, 0.001);
+      column->addElement(0, 0, plot.legend);
+      column->addElement(1, 0, new QCPLayoutElement(&plot));
+      column->setRowStretchFactor(0, 0.001);
+      column->setMargins(QMargins(0, 0, 6, 0));
+    }
   }
 }
 

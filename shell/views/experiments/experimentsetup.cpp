@@ -110,8 +110,10 @@ TDlgExperimentSetup::TDlgExperimentSetup(Session& s, UiDialogs& d, QWidget* pare
   outer->addLayout(lower, 2);
 
   auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(new QLabel("&Folder:"));
+  auto* folderLabel = new QLabel("&Folder:");
+  folderRow->addWidget(folderLabel);
   EdFolder = new QLineEdit;
+  folderLabel->setBuddy(EdFolder);
   folderRow->addWidget(EdFolder, 1);
   auto* browse = new QPushButton("&Browse...");
   folderRow->addWidget(browse);

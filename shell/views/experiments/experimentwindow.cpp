@@ -122,6 +122,16 @@ bool TFmExperiment::Open(const std::string& folder) {
 
 void TFmExperiment::Reload() {
   setWindowTitle(Q(s_.program.name + " experiment: " + fs::path(r_.folder).filename().string()));
+  ShowState();
+  LblFolder->setText(Q("Folder: " + r_.folder));
+  for (TResultView* v : std::initializer_list<TResultView*>{Summary, Morris, Sobol, Scatter, Bands}) v->Show(r_);
+  const bool morris = r_.indices == exp::Method::Morris, sobol = r_.indices == exp::Method::Sobol;
+  Tabs->setTabVisible(Tabs->indexOf(Morris), morris);
+  Tabs->setTabVisible(Tabs->indexOf(Sobol), sobol);
+  if (!Tabs->isTabVisible(Tabs->currentIndex())) Tabs->setCurrentWidget(Summary);
+}
+
+void TFmExperiment::ShowState() {
   const size_t rows = r_.design.values.size();
   std::string what = std::to_string(rows) + " design rows of " + std::to_string(r_.design.parameters.size()) +
                      " parameters";
@@ -132,20 +142,16 @@ void TFmExperiment::Reload() {
     const long missing = MissingRuns(r_.design, *r_.summary, replicates);
     what += "; " + std::to_string(r_.summary->rows.size()) + " runs recorded, " + std::to_string(r_.summary->failed) +
             " failed" + (missing ? ", " + std::to_string(missing) + " still to make" : "");
-    BtnRun->setText(missing ? "&Resume" : "&Run");
-    BtnRun->setEnabled(missing > 0);
   } else {
     what += "; no run recorded yet";
-    BtnRun->setText("&Run");
-    BtnRun->setEnabled(true);
   }
-  LblFolder->setText(Q("Folder: " + r_.folder));
+  // While the runs go on the button stays as it was when they started.
+  if (!running()) {
+    const long missing = r_.summary ? MissingRuns(r_.design, *r_.summary, replicates) : 1;
+    BtnRun->setText(r_.summary && missing ? "&Resume" : "&Run");
+    BtnRun->setEnabled(missing > 0);
+  }
   LblState->setText(Q(what + "."));
-  for (TResultView* v : std::initializer_list<TResultView*>{Summary, Morris, Sobol, Scatter, Bands}) v->Show(r_);
-  const bool morris = r_.indices == exp::Method::Morris, sobol = r_.indices == exp::Method::Sobol;
-  Tabs->setTabVisible(Tabs->indexOf(Morris), morris);
-  Tabs->setTabVisible(Tabs->indexOf(Sobol), sobol);
-  if (!Tabs->isTabVisible(Tabs->currentIndex())) Tabs->setCurrentWidget(Summary);
 }
 
 ExperimentPlan TFmExperiment::RunPlan() const {
@@ -279,6 +285,8 @@ void TFmExperiment::Poll() {
       r_.summary = ReadSummaryTable(r_.SummaryFile());
       summaryShown_ = summaryRead_;
       Summary->Show(r_);
+      // The line above says how many runs are recorded so far.
+      ShowState();
     } catch (const std::exception&) {
       // A row being written: the next look reads it whole.
     }

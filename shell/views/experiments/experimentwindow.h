@@ -68,6 +68,8 @@ class TFmExperiment : public QWidget {
 
  private:
   void Reload();
+  // The line of the design and its runs recorded so far, and the Run button.
+  void ShowState();
   void Poll();
   void Finished();
   // Failed rows added to the summary since the last look.

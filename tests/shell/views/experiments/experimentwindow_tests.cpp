@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <qcustomplot.h>
@@ -95,6 +96,20 @@ struct ExperimentWindowTest : ::testing::Test {
   std::ostringstream out, err;
 };
 
+// Every label of the set-up with an access key takes the keyboard to its field.
+TEST_F(ExperimentWindowTest, TheSetUpsAccessKeysReachTheirFields) {
+  TDlgExperimentSetup setup(s, dialogs);
+  int keyed = 0;
+  for (QLabel* l : setup.findChildren<QLabel*>()) {
+    const QString t = l->text();
+    const int at = t.indexOf('&');
+    if (at < 0 || at + 1 >= t.size() || t.at(at + 1) == '&' || t.contains('<')) continue;
+    ++keyed;
+    EXPECT_NE(l->buddy(), nullptr) << t.toStdString();
+  }
+  EXPECT_GT(keyed, 0);
+}
+
 // The window's Morris screening, run on two workers, holds the design, the
 // summary and the indices the command line makes of the same ranges.
 TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
@@ -126,6 +141,41 @@ TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
   EXPECT_EQ(w.Morris->Output->count(), 3);
 }
 
+// The window's Sobol' analysis gives the indices and intervals the command
+// line's analyse gives for the same design and summary, and draws them as
+// bars of the chosen output.
+TEST_F(ExperimentWindowTest, SobolIndicesAreTheCommandLines) {
+  ExperimentPlan plan;
+  std::string folder;
+  ASSERT_TRUE(SetUpExperiment(2, 8, "", dir.file("sobol"), plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
+  w.RunClick();
+  w.WaitUntilDone();
+  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  EXPECT_TRUE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Sobol)));
+  EXPECT_FALSE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Morris)));
+  ASSERT_EQ(Cli({"analyse", "--method", "sobol", folder + "/design.csv", folder + "/summary.csv", "--out",
+                 dir.file("sobol.csv")}),
+            0)
+      << err.str();
+  const std::string indices = ReadAll(dir.file("sobol.csv"));
+  EXPECT_GT(std::count(indices.begin(), indices.end(), '\n'), 3 * 3);
+  EXPECT_EQ(w.Sobol->Csv(), indices);
+  ASSERT_EQ(w.Sobol->Output->count(), 3);
+  w.Sobol->Output->setCurrentText("Bn");
+  // First-order and total bars, one of each per parameter.
+  auto* plot = w.Sobol->findChild<QCustomPlot*>();
+  ASSERT_NE(plot, nullptr);
+  int bars = 0;
+  for (int i = 0; i < plot->plottableCount(); ++i)
+    if (auto* b = qobject_cast<QCPBars*>(plot->plottable(i))) {
+      ++bars;
+      EXPECT_EQ(b->dataCount(), 3);
+    }
+  EXPECT_EQ(bars, 2);
+}
+
 // A cancelled experiment keeps its finished runs; the command line's
 // --resume, as commands.txt gives it, makes the rest, and the window then
 // shows the whole summary.
@@ -139,6 +189,9 @@ TEST_F(ExperimentWindowTest, CancelledRunsResumeFromTheCommandLine) {
   // Cancel once the first rows are recorded.
   while (w.running() && (!fs::exists(folder + "/summary.csv") || Lines(folder + "/summary.csv").size() < 3))
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+  // While the runs go on, Run stays as it was.
+  EXPECT_FALSE(w.BtnRun->isEnabled());
+  EXPECT_EQ(w.BtnRun->text(), "&Run");
   w.CancelClick();
   w.WaitUntilDone();
   const size_t kept = Lines(folder + "/summary.csv").size() - 1;
@@ -227,6 +280,39 @@ TEST_F(ExperimentWindowTest, LatinHypercubeBandsGiveTheCommandLinesNumbers) {
   }
   w.Bands->ExportCsv(dir.file("window-bands.csv"));
   EXPECT_EQ(ReadAll(dir.file("window-bands.csv")), ReadAll(dir.file("bands.csv")));
+}
+
+
+// A batch made on the command line with a run that fails, opened in the
+// window: the summary marks the failed row and gives its message as the row's
+// tip; the scatter leaves it out.
+TEST_F(ExperimentWindowTest, AFailedRunIsMarkedWithItsMessageAndLeftOutOfTheViews) {
+  const std::string folder = dir.file("fails");
+  fs::create_directories(folder);
+  std::ofstream(folder + "/design.csv") << "run,qmin\n1,35\n2,0\n3,30\n";
+  ASSERT_EQ(Cli({"batch", folder + "/design.csv", s.parFileName, s.drvFileName, folder, "--stop", "30", "--columns",
+                 "Bc", "--quiet"}),
+            0)
+      << err.str();
+  TFmExperiment w(s, dialogs);
+  ASSERT_TRUE(w.Open(folder)) << ::testing::PrintToString(dialogs.texts());
+  ASSERT_TRUE(w.results().summary);
+  EXPECT_EQ(w.results().summary->failed, 1);
+  QTableWidget* t = w.Summary->Table;
+  ASSERT_EQ(t->rowCount(), 3);
+  const std::string message = "Floating point division by zero at time 1 (state 'C: Effort', process 'Acclimation potential')";
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const bool failed = r == 1;
+    for (int c = 0; c < t->columnCount(); ++c) {
+      EXPECT_EQ(t->item(r, c)->toolTip().toStdString(), failed ? message : "");
+      EXPECT_EQ(t->item(r, c)->background() != t->item(0, c)->background(), failed);
+    }
+  }
+  EXPECT_NE(w.Summary->Note->text().indexOf("1 failed (marked"), -1) << w.Summary->Note->text().toStdString();
+  EXPECT_NE(w.LblState->text().indexOf("3 runs recorded, 1 failed"), -1) << w.LblState->text().toStdString();
+  const std::string scatter = w.Scatter->Csv();
+  EXPECT_EQ(std::count(scatter.begin(), scatter.end(), '\n'), 1 + 2) << scatter;
 }
 
 }  // namespace
