@@ -25,6 +25,7 @@
 #include "nuviv/nuviv.h"
 #include "nuvmain.h"
 #include "presets.h"
+#include "reportsection.h"
 #include "trouble.h"
 
 namespace nuv::testing {
@@ -170,23 +171,6 @@ TEST(ProgramWindows, ARunThatFailsLateSaysWhatTheCommandLineSays) {
 
 // ---------------------------------------------------------------------------
 // Fit..., then Profiles... and Posterior..., from nuv2005d's panel.
-
-// The rows of the section of a report CSV whose header starts with `header0`.
-std::vector<std::vector<std::string>> Section(const std::string& file, const std::string& header0) {
-  std::ifstream in(file);
-  std::vector<std::vector<std::string>> rows;
-  bool inside = false;
-  for (std::string l; std::getline(in, l);) {
-    if (l.empty()) {
-      inside = false;
-      continue;
-    }
-    const auto f = exp::SplitCsv(l);
-    if (f[0] == header0) inside = true;
-    else if (inside) rows.push_back(f);
-  }
-  return rows;
-}
 
 const PlotSeries* Named(const PlotFigure* f, const std::string& name) {
   if (!f) return nullptr;

@@ -15,6 +15,7 @@
 #include "fitviews.h"
 #include "nuv2005d/nuv2005d.h"
 #include "presets.h"
+#include "reportsection.h"
 #include "scripteddialogs.h"
 #include "tempfolder.h"
 
@@ -22,23 +23,6 @@ namespace nuv::testing {
 namespace {
 
 ProgramInfo Nuv2005d() { return {"nuv2005d", "test", CompactShell(), [] { return MakeNuv2005dModel(); }}; }
-
-// The rows of the section of a report CSV that starts with `header0`.
-std::vector<std::vector<std::string>> Section(const std::string& file, const std::string& header0) {
-  std::ifstream in(file);
-  std::vector<std::vector<std::string>> rows;
-  bool inside = false;
-  for (std::string l; std::getline(in, l);) {
-    if (l.empty()) {
-      inside = false;
-      continue;
-    }
-    const auto f = exp::SplitCsv(l);
-    if (f[0] == header0) inside = true;
-    else if (inside) rows.push_back(f);
-  }
-  return rows;
-}
 
 double N(const std::string& t) { return std::stod(t); }
 
