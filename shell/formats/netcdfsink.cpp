@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "deflatefilter.h"
 #include "numfmt.h"
 #include "outputguard.h"
 
@@ -86,6 +87,7 @@ void NetCdfSink::Header(const ModelData& md, bool append) {
   daysPerUnit_ = DaysPerTimeUnit(md.ModelDef.timeunit);
 
   std::lock_guard<std::mutex> hold(LibraryLock());
+  UseFastDeflate();
   const std::string& temp = staged_.Begin(fileName_);
   const int status = nc_create(temp.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
   if (status != NC_NOERR) {
@@ -125,6 +127,10 @@ void NetCdfSink::Define(const ModelData& md) {
     w.Check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, 1, &timeDim, &varids_[k]), "variable");
     w.Check(nc_def_var_chunking(ncid_, varids_[k], NC_CHUNKED, &chunk), "chunking");
     w.Check(nc_def_var_deflate(ncid_, varids_[k], 1, 1, 1), "compression");
+    // A chunk cache with no room for a chunk: each block's chunks, whole,
+    // are deflated and written as the block is put, rather than held until
+    // the file is closed.
+    w.Check(nc_set_var_chunk_cache(ncid_, varids_[k], 1, 1, 1.0f), "chunk cache");
     const OutputColumn& c = columns[k];
     if (k == 0) {
       w.Text(varids_[k], "standard_name", "time");
@@ -204,10 +210,6 @@ void NetCdfSink::WriteBlock(const double* values, size_t rows) {
     for (size_t r = 0; r < count; ++r) column_[r] = values[r * fields_ + k] * scale;
     w.Check(nc_put_vara_double(ncid_, varids_[k], &start, &count, column_.data()), "rows");
   }
-  // The block's chunks are whole: deflated and written now, on the writer
-  // thread, rather than held in the library's chunk cache until the file is
-  // closed at the run's end.
-  w.Check(nc_sync(ncid_), "rows");
   rowsWritten_ += count;
 }
 
