@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
@@ -39,6 +40,9 @@ class NcWriter {
   int ncid_;
   const std::string& fileName_;
 };
+
+// Columns gathered from a block's rows in one pass.
+constexpr size_t kColumnsAtOnce = 8;
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -82,7 +86,7 @@ void NetCdfSink::Header(const ModelData& md, bool append) {
   if (append) throw EInOutError("Cannot append to " + fileName_ + ": only the .out format can be appended to.");
   const std::vector<OutputColumn> columns = OutputColumns(md, form_);
   fields_ = columns.size();
-  column_.assign(kNetCdfBlockRows, 0.0);
+  column_.assign(kColumnsAtOnce * kNetCdfBlockRows, 0.0);
   rowsWritten_ = 0;
   daysPerUnit_ = DaysPerTimeUnit(md.ModelDef.timeunit);
 
@@ -205,10 +209,19 @@ void NetCdfSink::WriteBlock(const double* values, size_t rows) {
   const NcWriter w(ncid_, fileName_);
   const size_t start = rowsWritten_, count = rows;
   std::lock_guard<std::mutex> hold(LibraryLock());
-  for (size_t k = 0; k < fields_; ++k) {
-    const double scale = k == 0 ? daysPerUnit_ : 1;
-    for (size_t r = 0; r < count; ++r) column_[r] = values[r * fields_ + k] * scale;
-    w.Check(nc_put_vara_double(ncid_, varids_[k], &start, &count, column_.data()), "rows");
+  // The rows turned into columns a few at a time, so that each row's cache
+  // line is read once for all of them.
+  for (size_t k0 = 0; k0 < fields_; k0 += kColumnsAtOnce) {
+    const size_t columns = std::min(kColumnsAtOnce, fields_ - k0);
+    for (size_t r = 0; r < count; ++r) {
+      const double* row = values + r * fields_ + k0;
+      for (size_t j = 0; j < columns; ++j) column_[j * kNetCdfBlockRows + r] = row[j];
+    }
+    if (k0 == 0)
+      for (size_t r = 0; r < count; ++r) column_[r] *= daysPerUnit_;
+    for (size_t j = 0; j < columns; ++j)
+      w.Check(nc_put_vara_double(ncid_, varids_[k0 + j], &start, &count, column_.data() + j * kNetCdfBlockRows),
+              "rows");
   }
   rowsWritten_ += count;
 }

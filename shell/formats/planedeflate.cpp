@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace nuv {
 
@@ -241,10 +242,20 @@ void Plane(BitWriter& w, const unsigned char* p, size_t n, bool last) {
   const auto& lengths = LengthCodes();
   std::array<uint32_t, kLitLenSymbols> freq{};
   size_t matches = 0;
+  // The plane's tokens: a literal byte, or 256 + the length of a match.
+  thread_local std::vector<uint16_t> tokenBuffer;
+  if (tokenBuffer.size() < n) tokenBuffer.resize(n);
+  uint16_t* tokens = tokenBuffer.data();
+  size_t nTokens = 0;
   Tokens(
-      p, n, [&](unsigned char b) { ++freq[b]; },
+      p, n,
+      [&](unsigned char b) {
+        ++freq[b];
+        tokens[nTokens++] = b;
+      },
       [&](int m) {
         ++freq[lengths[static_cast<size_t>(m)].symbol];
+        tokens[nTokens++] = static_cast<uint16_t>(256 + m);
         ++matches;
       });
   freq[kEndOfBlock] = 1;
@@ -337,14 +348,25 @@ void Plane(BitWriter& w, const unsigned char* p, size_t n, bool last) {
     w.Put(clCode[it.symbol], clLen[it.symbol]);
     if (clExtra[it.symbol]) w.Put(it.extra, clExtra[it.symbol]);
   }
-  Tokens(
-      p, n, [&](unsigned char b) { w.Put(code[b], len[b]); },
-      [&](int m) {
-        const LengthCode& c = lengths[static_cast<size_t>(m)];
-        w.Put(code[c.symbol], len[c.symbol]);
-        if (c.extraBits) w.Put(c.extra, c.extraBits);
-        w.Put(0, 1);  // distance code 0: distance 1
-      });
+  // Each token's bits as one piece: a literal's code, or a length's code,
+  // extra bits and distance code 0 (distance 1).
+  struct Piece {
+    uint32_t bits;
+    uint32_t count;
+  };
+  std::array<Piece, 256 + kMaxMatch + 1> pieces;
+  for (size_t b = 0; b < 256; ++b) pieces[b] = {code[b], len[b]};
+  if (matches > 0)
+    for (int m = 3; m <= kMaxMatch; ++m) {
+      const LengthCode& c = lengths[static_cast<size_t>(m)];
+      if (!len[c.symbol]) continue;
+      pieces[static_cast<size_t>(256 + m)] = {code[c.symbol] | (uint32_t{c.extra} << len[c.symbol]),
+                                              len[c.symbol] + uint32_t{c.extraBits} + 1};
+    }
+  for (size_t k = 0; k < nTokens; ++k) {
+    const Piece& piece = pieces[tokens[k]];
+    w.Put(piece.bits, static_cast<int>(piece.count));
+  }
   w.Put(code[kEndOfBlock], len[kEndOfBlock]);
 }
 
