@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "stypes.h"
 
@@ -10,6 +15,23 @@ namespace nuv {
 namespace {
 constexpr int kRingBlocks = 4;
 constexpr size_t kBlockValues = size_t{1} << 15;  // 256 KB of values a block
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Room for a block's values, left as it is: every row is filled before it
+// is written. Blocks of megabytes (a NetCDF block of many columns) are asked
+// for in huge pages where the system has them, so that the run's thread takes
+// a page fault every 2 MB of rows rather than every 4 KB.
+double* BlockRoom(size_t values) {
+  const size_t bytes = std::max<size_t>(1, values) * sizeof(double);
+  const size_t align = bytes >= kHugePage ? kHugePage : 64;
+  const size_t rounded = (bytes + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded);
+  if (!p) throw std::bad_alloc();
+#ifdef __linux__
+  if (align == kHugePage) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return static_cast<double*>(p);
+}
 }  // namespace
 
 BackgroundRows::~BackgroundRows() {
@@ -27,7 +49,8 @@ void BackgroundRows::Start(int fields, size_t blockRows, BlockWriter write) {
   fields_ = std::max(1, fields);
   const auto n = static_cast<size_t>(fields_);
   blockRows_ = blockRows > 0 ? blockRows : std::max<size_t>(1, kBlockValues / n);
-  blocks_.assign(kRingBlocks, std::vector<double>(blockRows_ * n));
+  blocks_.clear();
+  for (int b = 0; b < kRingBlocks; ++b) blocks_.emplace_back(BlockRoom(blockRows_ * n));
   rowsIn_.assign(kRingBlocks, 0);
   full_.clear();
   free_.clear();
@@ -57,7 +80,7 @@ double* BackgroundRows::BeginRow() {
     rowsIn_[static_cast<size_t>(filling_)] = 0;
   }
   const auto b = static_cast<size_t>(filling_);
-  return blocks_[b].data() + rowsIn_[b] * static_cast<size_t>(fields_);
+  return blocks_[b].get() + rowsIn_[b] * static_cast<size_t>(fields_);
 }
 
 void BackgroundRows::EndRow() {
@@ -76,7 +99,7 @@ void BackgroundRows::Submit() {
 
 void BackgroundRows::Write(size_t b) {
   try {
-    write_(blocks_[b].data(), rowsIn_[b]);
+    write_(blocks_[b].get(), rowsIn_[b]);
   } catch (const std::exception& e) {
     std::lock_guard<std::mutex> failLock(m_);
     failure_ = e.what();

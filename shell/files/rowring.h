@@ -11,7 +11,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,7 +56,10 @@ class BackgroundRows {
   BlockWriter write_;
   int fields_ = 0;
   size_t blockRows_ = 0;
-  std::vector<std::vector<double>> blocks_;
+  struct Free {
+    void operator()(double* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<double[], Free>> blocks_;
   std::vector<size_t> rowsIn_;   // rows held by each block
   std::deque<int> full_, free_;  // blocks waiting for the writer, blocks to fill
   int filling_ = -1;             // the block being filled, -1 when none

@@ -2,9 +2,11 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
+#include "deflatefilter.h"
 #include "numfmt.h"
 #include "outputguard.h"
 
@@ -38,6 +40,9 @@ class NcWriter {
   int ncid_;
   const std::string& fileName_;
 };
+
+// Columns gathered from a block's rows in one pass.
+constexpr size_t kColumnsAtOnce = 8;
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -81,11 +86,12 @@ void NetCdfSink::Header(const ModelData& md, bool append) {
   if (append) throw EInOutError("Cannot append to " + fileName_ + ": only the .out format can be appended to.");
   const std::vector<OutputColumn> columns = OutputColumns(md, form_);
   fields_ = columns.size();
-  column_.assign(kNetCdfBlockRows, 0.0);
+  column_.assign(kColumnsAtOnce * kNetCdfBlockRows, 0.0);
   rowsWritten_ = 0;
   daysPerUnit_ = DaysPerTimeUnit(md.ModelDef.timeunit);
 
   std::lock_guard<std::mutex> hold(LibraryLock());
+  UseFastDeflate();
   const std::string& temp = staged_.Begin(fileName_);
   const int status = nc_create(temp.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
   if (status != NC_NOERR) {
@@ -125,6 +131,10 @@ void NetCdfSink::Define(const ModelData& md) {
     w.Check(nc_def_var(ncid_, name.c_str(), NC_DOUBLE, 1, &timeDim, &varids_[k]), "variable");
     w.Check(nc_def_var_chunking(ncid_, varids_[k], NC_CHUNKED, &chunk), "chunking");
     w.Check(nc_def_var_deflate(ncid_, varids_[k], 1, 1, 1), "compression");
+    // A chunk cache with no room for a chunk: each block's chunks, whole,
+    // are deflated and written as the block is put, rather than held until
+    // the file is closed.
+    w.Check(nc_set_var_chunk_cache(ncid_, varids_[k], 1, 1, 1.0f), "chunk cache");
     const OutputColumn& c = columns[k];
     if (k == 0) {
       w.Text(varids_[k], "standard_name", "time");
@@ -199,15 +209,20 @@ void NetCdfSink::WriteBlock(const double* values, size_t rows) {
   const NcWriter w(ncid_, fileName_);
   const size_t start = rowsWritten_, count = rows;
   std::lock_guard<std::mutex> hold(LibraryLock());
-  for (size_t k = 0; k < fields_; ++k) {
-    const double scale = k == 0 ? daysPerUnit_ : 1;
-    for (size_t r = 0; r < count; ++r) column_[r] = values[r * fields_ + k] * scale;
-    w.Check(nc_put_vara_double(ncid_, varids_[k], &start, &count, column_.data()), "rows");
+  // The rows turned into columns a few at a time, so that each row's cache
+  // line is read once for all of them.
+  for (size_t k0 = 0; k0 < fields_; k0 += kColumnsAtOnce) {
+    const size_t columns = std::min(kColumnsAtOnce, fields_ - k0);
+    for (size_t r = 0; r < count; ++r) {
+      const double* row = values + r * fields_ + k0;
+      for (size_t j = 0; j < columns; ++j) column_[j * kNetCdfBlockRows + r] = row[j];
+    }
+    if (k0 == 0)
+      for (size_t r = 0; r < count; ++r) column_[r] *= daysPerUnit_;
+    for (size_t j = 0; j < columns; ++j)
+      w.Check(nc_put_vara_double(ncid_, varids_[k0 + j], &start, &count, column_.data() + j * kNetCdfBlockRows),
+              "rows");
   }
-  // The block's chunks are whole: deflated and written now, on the writer
-  // thread, rather than held in the library's chunk cache until the file is
-  // closed at the run's end.
-  w.Check(nc_sync(ncid_), "rows");
   rowsWritten_ += count;
 }
 

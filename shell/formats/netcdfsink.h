@@ -4,9 +4,10 @@
 // column's name as `long_name` and the model's units; global attributes say
 // which program, model, files, options and seed made it and when, and the
 // group `parameters` holds every parameter's value. Rows are gathered into
-// blocks and written block by block on a writer thread beside the run (the
-// deflating costs about a third of what the run does), each variable deflated and
-// chunked along time by the block, so that memory stays that of a few blocks. The file is
+// blocks and written block by block on a writer thread beside the run, each
+// variable shuffled, deflated (level 1, by the plane-wise coder of
+// deflatefilter.h) and chunked along time by the block, so that memory stays
+// that of a few blocks. The file is
 // written under a temporary name and moved into place when the run ends, on
 // every path: a run that fails or is cancelled leaves a file that opens with
 // the rows done, a run killed outright leaves the previous file as it was.
@@ -23,7 +24,7 @@
 namespace nuv {
 
 // Rows per block, and the chunk length along time.
-inline constexpr size_t kNetCdfBlockRows = 1024;
+inline constexpr size_t kNetCdfBlockRows = 4096;
 // The origin of the time coordinate: model time 0 is its start.
 inline constexpr const char* kNetCdfTimeUnits = "days since 0001-01-01 00:00:00";
 
