@@ -8,8 +8,6 @@
 #include <array>
 #include <limits>
 
-#include "planedeflate.h"
-
 namespace nuv {
 
 namespace {
@@ -46,21 +44,7 @@ Codecs& ThreadCodecs() {
   return codecs;
 }
 
-// Level 1, the fastest, codes each byte plane of the chunk on its own; the
-// others are libdeflate's.
-size_t PlaneDeflateChunk(size_t nbytes, size_t* bufSize, void** buf) {
-  const size_t room = PlaneDeflateBound(nbytes);
-  void* out = H5allocate_memory(room, false);
-  if (!out) return 0;
-  const size_t n = PlaneDeflate(static_cast<const unsigned char*>(*buf), nbytes, static_cast<unsigned char*>(out));
-  H5free_memory(*buf);
-  *buf = out;
-  *bufSize = room;
-  return n;
-}
-
 size_t Deflate(int level, size_t nbytes, size_t* bufSize, void** buf) {
-  if (level == 1) return PlaneDeflateChunk(nbytes, bufSize, buf);
   libdeflate_compressor* c = ThreadCodecs().Compressor(level);
   if (!c) return 0;
   const size_t room = libdeflate_zlib_compress_bound(c, nbytes);

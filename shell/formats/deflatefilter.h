@@ -1,8 +1,7 @@
-// The deflate compression of NetCDF-4 chunks done in zlib's place: at level 1
-// by the plane-wise coder of planedeflate.h, at the other levels and for
-// reading by libdeflate. The chunks stay standard zlib streams, which any
-// reader inflates with zlib as before; writing them takes a fraction of the
-// time zlib takes.
+// The deflate compression of NetCDF-4 chunks done in zlib's place by
+// libdeflate. The chunks stay standard zlib streams, which any reader
+// inflates with zlib as before; writing them takes a fraction of the time
+// zlib takes.
 #pragma once
 
 #include <cstddef>

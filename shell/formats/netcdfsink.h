@@ -5,7 +5,7 @@
 // which program, model, files, options and seed made it and when, and the
 // group `parameters` holds every parameter's value. Rows are gathered into
 // blocks and written block by block on a writer thread beside the run, each
-// variable shuffled, deflated (level 1, by the plane-wise coder of
+// variable shuffled, deflated (level 1, by libdeflate through
 // deflatefilter.h) and chunked along time by the block, so that memory stays
 // that of a few blocks. The file is
 // written under a temporary name and moved into place when the run ends, on

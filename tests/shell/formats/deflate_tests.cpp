@@ -1,7 +1,7 @@
-// The chunks of the NetCDF files are deflated by the suite's own coder: every
-// stream it makes must be one that stock zlib inflates to the same bytes,
-// whatever the data (runs at the length limits, random planes stored, skewed
-// counts that need the code lengths limited, stored blocks split at 64 KB).
+// The chunks of the NetCDF files are deflated by libdeflate in zlib's place,
+// through a filter that takes and hands back buffers of the HDF5 library's
+// own: every stream must be one that stock zlib inflates to the same bytes,
+// whatever the data and its length.
 #include <gtest/gtest.h>
 #include <hdf5.h>
 #include <zlib.h>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "deflatefilter.h"
-#include "planedeflate.h"
 
 namespace nuv::testing {
 namespace {
@@ -113,34 +112,6 @@ std::vector<Case> Cases() {
   };
 }
 
-TEST(PlaneDeflateTest, StockZlibInflatesEveryStreamToTheSameBytes) {
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    const Bytes in = c.make();
-    Bytes out(PlaneDeflateBound(in.size()));
-    const size_t n = PlaneDeflate(in.data(), in.size(), out.data());
-    ASSERT_LE(n, out.size());
-    EXPECT_EQ(Inflate(out.data(), n, in.size()), in);
-    if (c.compresses) {
-      EXPECT_LT(n, in.size());
-    }
-  }
-}
-
-TEST(PlaneDeflateTest, ManyRandomChunksRoundTrip) {
-  std::mt19937 g(11);
-  for (int t = 0; t < 300; ++t) {
-    const size_t n = 8 * (g() % 3000);
-    const unsigned kind = g() % 4;
-    Bytes in(n);
-    for (auto& b : in)
-      b = static_cast<unsigned char>(kind == 0 ? g() : kind == 1 ? (g() % 4 ? 5 : g()) : kind == 2 ? g() % 17 : 0);
-    Bytes out(PlaneDeflateBound(n));
-    const size_t m = PlaneDeflate(in.data(), n, out.data());
-    ASSERT_EQ(Inflate(out.data(), m, n), in) << "chunk " << t << " of " << n << " bytes, kind " << kind;
-  }
-}
-
 // The filter as the HDF5 library calls it: the buffer it is handed is
 // replaced by the result, both in the library's own memory.
 size_t Filter(unsigned flags, unsigned level, const Bytes& in, Bytes& out) {
@@ -152,6 +123,19 @@ size_t Filter(unsigned flags, unsigned level, const Bytes& in, Bytes& out) {
   if (n > 0) out.assign(static_cast<unsigned char*>(buf), static_cast<unsigned char*>(buf) + n);
   H5free_memory(buf);
   return n;
+}
+
+TEST(DeflateFilterTest, StockZlibInflatesEveryChunkToTheSameBytes) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes in = c.make();
+    Bytes deflated;
+    ASSERT_GT(Filter(0, 1, in, deflated), 0u);
+    EXPECT_EQ(Inflate(deflated.data(), deflated.size(), in.size()), in);
+    if (c.compresses) {
+      EXPECT_LT(deflated.size(), in.size());
+    }
+  }
 }
 
 TEST(DeflateFilterTest, EachLevelDeflatesToZlibAndInflatesBack) {
