@@ -109,8 +109,9 @@ class Integrator {
   void QualityControl(int n, double& x, double htry, double& hdid, double& hnext, int& worst,
                       const DerivFunction& f);
   // One attempt from (ysav, dysav) at xsav with step h: the two half steps into
-  // y, the whole step into ytemp; returns the scaled error. The flags are
-  // cleared first and tested after, by the deferred test when there is one.
+  // y, the whole step into ytemp; returns the scaled error. AttemptOnce clears
+  // the flags and makes the attempt; Attempt tests the flags after it (once,
+  // when the tests are deferred, taking a failed attempt again tested).
   double Attempt(int n, double xsav, double h, double& x, int& worst, const DerivFunction& f);
   double AttemptOnce(int n, double xsav, double h, double& x, int& worst, const DerivFunction& f);
 
