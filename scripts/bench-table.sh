@@ -9,12 +9,12 @@ build=${1:-build}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
+load=$(cut -d' ' -f1-3 /proc/loadavg)  # before the benchmarks load the machine themselves
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   "$b" --benchmark_format=json >"$out/$(basename "$b").json" 2>/dev/null || echo "$(basename "$b") failed" >&2
 done
 cpu=$(LC_ALL=C lscpu 2>/dev/null | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
-load=$(cut -d' ' -f1-3 /proc/loadavg)
 /usr/bin/python3 - "$out" "$(nproc)" "${cpu:-unknown processor}" "$load" <<'PY'
 import json, os, sys, datetime
 folder, cores, cpu, load = sys.argv[1:5]
