@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <boost/multiprecision/cpp_int.hpp>
 
@@ -333,6 +336,235 @@ inline bool PutRowField(char*& out, double v, int width, const Pow10Mantissas& t
   out += width + 1;
   return true;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NUV_WIDE_ROW_FIELDS 1
+
+// The powers of ten in two factors, 10^k = 10^(16 j) * 10^r with j = k >> 4
+// and r = k & 15: 10^(16 j) for j = -18..18 as pairs of doubles hi + lo that
+// hold the power to about 2^-106 of itself (made from the 128-bit mantissas),
+// and 10^r exactly. Small enough to be looked up in registers.
+struct alignas(64) SplitPowers {
+  static constexpr int kLowest = -18, kCount = 37;
+  double hi[48], lo[48], small[16];
+  explicit SplitPowers(const Pow10Mantissas& table) {
+    for (int i = 0; i < 48; ++i) {
+      hi[i] = 1;
+      lo[i] = 0;
+      if (i >= kCount) continue;
+      const Pow10Mantissas::Entry& t = table(16 * (i + kLowest));
+      const unsigned __int128 m = static_cast<unsigned __int128>(t.hi) << 64 | t.lo;
+      // The leading 53 bits, rounded, and what they leave, both exact as doubles.
+      const unsigned __int128 lead = (m + (static_cast<unsigned __int128>(1) << 74)) >> 75;
+      const __int128 rest = static_cast<__int128>(m - (lead << 75));
+      hi[i] = std::ldexp(static_cast<double>(lead), t.exp + 75);
+      lo[i] = std::ldexp(static_cast<double>(rest), t.exp);
+    }
+    for (int r = 0; r < 16; ++r) small[r] = kExactPow10[r];
+  }
+};
+const SplitPowers& SplitPower() {
+  static const SplitPowers powers(Pow10Mantissa());
+  return powers;
+}
+
+#define NUV_WIDE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+// GCC 12 takes the intrinsics' deliberately undefined registers for
+// uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// EightDigitsText on eight numbers below 10^8 at once, one per 64-bit lane.
+NUV_WIDE inline __m512i EightDigitsText8(__m512i x) {
+  const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(0xD1B71759)), 45);
+  const __m512i low = _mm512_sub_epi64(x, _mm512_mullo_epi64(high, _mm512_set1_epi64(10000)));
+  const __m512i halves = _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
+  const __m512i hundreds = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(halves, _mm512_set1_epi64(10486)), 20),
+                                            _mm512_set1_epi64(0x0000007F0000007Fll));
+  const __m512i pairs = _mm512_or_si512(
+      hundreds, _mm512_slli_epi64(_mm512_sub_epi64(halves, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100))), 16));
+  const __m512i tens = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(pairs, _mm512_set1_epi64(103)), 10),
+                                        _mm512_set1_epi64(0x000F000F000F000Fll));
+  const __m512i units = _mm512_sub_epi64(pairs, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10)));
+  return _mm512_add_epi64(_mm512_or_si512(tens, _mm512_slli_epi64(units, 8)),
+                          _mm512_set1_epi64(0x3030303030303030ll));
+}
+
+// SplitPowers in registers, and 10^k for eight exponents k at once
+// (-288 <= k <= 303): its high part alone, or as a pair.
+struct PowerRegisters {
+  __m512d hi[6], lo[6], small[2];
+};
+NUV_WIDE inline PowerRegisters LoadPowers(const SplitPowers& p) {
+  PowerRegisters r;
+  for (int i = 0; i < 6; ++i) {
+    r.hi[i] = _mm512_load_pd(p.hi + 8 * i);
+    r.lo[i] = _mm512_load_pd(p.lo + 8 * i);
+  }
+  r.small[0] = _mm512_load_pd(p.small);
+  r.small[1] = _mm512_load_pd(p.small + 8);
+  return r;
+}
+// Entry j (0..47) of a table of six registers.
+NUV_WIDE inline __m512d LookUp48(const __m512d* t, __m512i j, __mmask8 from16, __mmask8 from32) {
+  return _mm512_mask_blend_pd(from32,
+                              _mm512_mask_blend_pd(from16, _mm512_permutex2var_pd(t[0], j, t[1]),
+                                                   _mm512_permutex2var_pd(t[2], j, t[3])),
+                              _mm512_permutex2var_pd(t[4], j, t[5]));
+}
+NUV_WIDE inline __m512d PowerOfTenHigh(const PowerRegisters& r, __m512i k) {
+  const __m512i j = _mm512_add_epi64(_mm512_srai_epi64(k, 4), _mm512_set1_epi64(-SplitPowers::kLowest));
+  const __mmask8 from16 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(16));
+  const __mmask8 from32 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(32));
+  return _mm512_mul_pd(LookUp48(r.hi, j, from16, from32), _mm512_permutex2var_pd(r.small[0], k, r.small[1]));
+}
+NUV_WIDE inline void PowerOfTen(const PowerRegisters& r, __m512i k, __m512d& hi, __m512d& lo) {
+  const __m512i j = _mm512_add_epi64(_mm512_srai_epi64(k, 4), _mm512_set1_epi64(-SplitPowers::kLowest));
+  const __mmask8 from16 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(16));
+  const __mmask8 from32 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(32));
+  const __m512d bigHi = LookUp48(r.hi, j, from16, from32), bigLo = LookUp48(r.lo, j, from16, from32);
+  const __m512d small = _mm512_permutex2var_pd(r.small[0], k, r.small[1]);
+  hi = _mm512_mul_pd(bigHi, small);
+  lo = _mm512_fmadd_pd(bigLo, small, _mm512_fmsub_pd(bigHi, small, hi));
+}
+
+// The exponents' text " +eee " without its "E": the sign, three digits and a
+// blank, the sign in the lowest byte.
+NUV_WIDE inline __m512i ExponentText8(__m512i e10) {
+  const __m512i a = _mm512_abs_epi64(e10);
+  const __m512i hundreds = _mm512_srli_epi64(_mm512_mullo_epi64(a, _mm512_set1_epi64(41)), 12);  // a < 1000
+  const __m512i rest = _mm512_sub_epi64(a, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100)));
+  const __m512i tens = _mm512_srli_epi64(_mm512_mullo_epi64(rest, _mm512_set1_epi64(103)), 10);  // rest < 100
+  const __m512i units = _mm512_sub_epi64(rest, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10)));
+  const __m512i text = _mm512_add_epi64(
+      _mm512_set1_epi64(int64_t{'+'} | int64_t{'0'} << 8 | int64_t{'0'} << 16 | int64_t{'0'} << 24 | int64_t{' '} << 32),
+      _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi64(hundreds, 8), _mm512_slli_epi64(tens, 16)),
+                      _mm512_slli_epi64(units, 24)));
+  return _mm512_mask_add_epi64(text, _mm512_cmplt_epi64_mask(e10, _mm512_setzero_si512()), text,
+                               _mm512_set1_epi64('-' - '+'));
+}
+
+// One field: its blanks, then the number's text after them.
+NUV_WIDE inline void PutWideField(char* field, int lead, __m256i text) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(field), _mm_set1_epi8(' '));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(field + lead), text);
+}
+
+// Eight fields of the output rows at once, as PutRowField writes them one by
+// one. The scaled value |v| * 10^(12 - e10) is taken as a pair of doubles, the
+// product of |v| with the power's pair (the high part's rounding error exact
+// through a fused multiply-add): within about 2^-59 of the true value, far
+// inside the margin of 2^-30 around a half beyond which the rounding is left
+// to the one-by-one way. So are zero's neighbours below the normal range, the
+// non-finite values and the decimal exponents beyond +-280; their lanes are
+// written again by PutE. Each field is a store of 16 blanks and one of the
+// number's 21 characters (sign, digits, exponent, blank) after the field's
+// blanks; what the second store writes beyond the field, the next field's
+// first store covers, and the room after the run takes the last one's.
+NUV_WIDE char* PutEightFieldsAtOnce(char* out, const double* values, size_t groups, int width) {
+  const PowerRegisters powers = LoadPowers(SplitPower());
+  const __m512i one = _mm512_set1_epi64(1);
+  const size_t step = static_cast<size_t>(width) + 1;
+  const int lead = width - 20;
+  for (size_t g = 0; g < groups; ++g, values += 8) {
+    const __m512d v = _mm512_loadu_pd(values);
+    const __m512i bits = _mm512_castpd_si512(v);
+    const __m512i biased = _mm512_and_si512(_mm512_srli_epi64(bits, 52), _mm512_set1_epi64(0x7FF));
+    const __mmask8 zero = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ);
+    __mmask8 slow = _mm512_cmpeq_epi64_mask(biased, _mm512_setzero_si512()) |
+                    _mm512_cmpeq_epi64_mask(biased, _mm512_set1_epi64(0x7FF));
+    // Those lanes compute with 1 instead, which raises no floating-point
+    // flag (infinity minus infinity would, and a subnormal result).
+    const __m512d a = _mm512_mask_blend_pd(slow & static_cast<__mmask8>(~zero), _mm512_abs_pd(v),
+                                           _mm512_set1_pd(1));
+    // floor(log10 |v|), from the binary exponent and the nearest power above.
+    __m512i e10 = _mm512_srai_epi64(
+        _mm512_mullo_epi64(_mm512_sub_epi64(biased, _mm512_set1_epi64(1023)), _mm512_set1_epi64(78913)), 18);
+    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(281)), _mm512_set1_epi64(-281));
+    // (A power above |v| by an ulp or two leaves e10 one too low, or too high,
+    // for |v| within a rounding of it: the decade and range checks below
+    // then give the right exponent or the one-by-one way.)
+    const __m512d next = PowerOfTenHigh(powers, _mm512_add_epi64(e10, one));
+    e10 = _mm512_mask_add_epi64(e10, _mm512_cmp_pd_mask(a, next, _CMP_GE_OQ), e10, one);
+    slow |= _mm512_cmpgt_epi64_mask(e10, _mm512_set1_epi64(280)) |
+            _mm512_cmplt_epi64_mask(e10, _mm512_set1_epi64(-280));
+    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(280)), _mm512_set1_epi64(-280));
+    // The scaled value as hi + lo, and its rounding to a whole number.
+    __m512d phi, plo;
+    PowerOfTen(powers, _mm512_sub_epi64(_mm512_set1_epi64(12), e10), phi, plo);
+    const __m512d hi = _mm512_mul_pd(a, phi);
+    const __m512d lo = _mm512_fmadd_pd(a, plo, _mm512_fmsub_pd(a, phi, hi));
+    const __m512d whole = _mm512_roundscale_pd(hi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d past = _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(hi, whole), lo), _mm512_set1_pd(0.5));
+    slow |= _mm512_cmp_pd_mask(_mm512_abs_pd(past), _mm512_set1_pd(0x1p-30), _CMP_LT_OQ);
+    __m512d n = _mm512_mask_add_pd(whole, _mm512_cmp_pd_mask(past, _mm512_setzero_pd(), _CMP_GT_OQ), whole,
+                                   _mm512_set1_pd(1));
+    const __mmask8 decade = _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e13), _CMP_EQ_OQ);  // rounded up to it
+    n = _mm512_mask_blend_pd(decade, n, _mm512_set1_pd(1e12));
+    e10 = _mm512_mask_add_epi64(e10, decade, e10, one);
+    slow |= _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e12), _CMP_LT_OQ) |
+            _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e13), _CMP_GT_OQ);
+    slow &= static_cast<__mmask8>(~zero);
+    // Zero is written as 0.000000000000E+000; the slow lanes get any digits.
+    n = _mm512_maskz_mov_pd(static_cast<__mmask8>(~(zero | slow)), n);
+    e10 = _mm512_maskz_mov_epi64(static_cast<__mmask8>(~(zero | slow)), e10);
+    // The first five digits and the last eight, as text.
+    __m512d upper = _mm512_roundscale_pd(_mm512_mul_pd(n, _mm512_set1_pd(1e-8)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n);
+    const __mmask8 under = _mm512_cmp_pd_mask(lower, _mm512_setzero_pd(), _CMP_LT_OQ);
+    const __mmask8 over = _mm512_cmp_pd_mask(lower, _mm512_set1_pd(1e8), _CMP_GE_OQ);
+    upper = _mm512_mask_sub_pd(_mm512_mask_add_pd(upper, over, upper, _mm512_set1_pd(1)), under, upper,
+                               _mm512_set1_pd(1));
+    lower = _mm512_mask_add_pd(_mm512_mask_sub_pd(lower, over, lower, _mm512_set1_pd(1e8)), under, lower,
+                               _mm512_set1_pd(1e8));
+    const __m512i head = EightDigitsText8(_mm512_cvttpd_epi64(upper));  // "000" and five digits
+    const __m512i tail = EightDigitsText8(_mm512_cvttpd_epi64(lower));
+    const __m512i expo = ExponentText8(e10);
+    const __m512i sign = _mm512_mask_blend_epi64(_mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ),
+                                                 _mm512_set1_epi64(' '), _mm512_set1_epi64('-'));
+    // The number's text in three words a lane: "sd.ddddd", "dddddddE", "+eee " (the
+    // sign, the leading digit and the point, the digits, the exponent).
+    const __m512i w0 = _mm512_or_si512(
+        _mm512_or_si512(sign, _mm512_slli_epi64(_mm512_and_si512(_mm512_srli_epi64(head, 24), _mm512_set1_epi64(0xFF)), 8)),
+        _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi64(int64_t{'.'} << 16), _mm512_slli_epi64(_mm512_srli_epi64(head, 32), 24)),
+                        _mm512_slli_epi64(tail, 56)));
+    const __m512i w1 = _mm512_or_si512(_mm512_srli_epi64(tail, 8), _mm512_set1_epi64(int64_t{'E'} << 56));
+    const __m512i w2 = expo;
+    // Lane by lane into 32-byte fields: even lanes from the low words of the
+    // unpacked pairs, odd ones from the high.
+    const __m512i even01 = _mm512_unpacklo_epi64(w0, w1), odd01 = _mm512_unpackhi_epi64(w0, w1);
+    const __m512i even2 = _mm512_unpacklo_epi64(w2, w2), odd2 = _mm512_unpackhi_epi64(w2, w2);
+    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    const __m512i f02 = _mm512_permutex2var_epi64(even01, first, even2), f13 = _mm512_permutex2var_epi64(odd01, first, odd2);
+    const __m512i f46 = _mm512_permutex2var_epi64(even01, second, even2), f57 = _mm512_permutex2var_epi64(odd01, second, odd2);
+    PutWideField(out, lead, _mm512_castsi512_si256(f02));
+    PutWideField(out + step, lead, _mm512_castsi512_si256(f13));
+    PutWideField(out + 2 * step, lead, _mm512_extracti64x4_epi64(f02, 1));
+    PutWideField(out + 3 * step, lead, _mm512_extracti64x4_epi64(f13, 1));
+    PutWideField(out + 4 * step, lead, _mm512_castsi512_si256(f46));
+    PutWideField(out + 5 * step, lead, _mm512_castsi512_si256(f57));
+    PutWideField(out + 6 * step, lead, _mm512_extracti64x4_epi64(f46, 1));
+    PutWideField(out + 7 * step, lead, _mm512_extracti64x4_epi64(f57, 1));
+    for (unsigned m = slow; m != 0; m &= m - 1) {
+      const int i = __builtin_ctz(m);
+      char tmp[32 + kFieldRoom];
+      PutE(tmp, values[i], 13, width);  // exactly `width` characters here
+      std::memcpy(out + static_cast<size_t>(i) * step, tmp, static_cast<size_t>(width));
+    }
+    out += 8 * step;
+  }
+  return out;
+}
+
+#pragma GCC diagnostic pop
+
+// Whether this processor runs PutEightFieldsAtOnce.
+bool HasWideFields() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  return has;
+}
+#endif
 
 bool FastDecompose(double v, int sig, Decimal& d) {
   uint64_t n;
@@ -765,8 +997,15 @@ char* PutFieldsE(char* out, const double* values, size_t count, int width) {
     }
     return out;
   }
+  size_t i = 0;
+#if defined(NUV_WIDE_ROW_FIELDS)
+  if (count >= 8 && HasWideFields()) {
+    out = PutEightFieldsAtOnce(out, values, count / 8, width);
+    i = count / 8 * 8;
+  }
+#endif
   const Pow10Mantissas& table = Pow10Mantissa();
-  for (size_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     if (PutRowField(out, values[i], width, table)) continue;
     out = PutE(out, values[i], 13, width);
     *out++ = ' ';

@@ -111,6 +111,7 @@ void OutputWriter::WriteWhole(std::string_view data) {
         end_ + (lastEnd ? static_cast<const char*>(lastEnd) - data.data() + 1 : 0);
     if (::ftruncate(fd, static_cast<off_t>(kept)) == 0) ::lseek(fd, static_cast<off_t>(kept), SEEK_SET);
     end_ = kept;
+    held_ = 0;  // the rows after the failure are not written
     throw EInOutError("Error writing " + fileName_ + ": " + std::strerror(err));
   }
   end_ += static_cast<long long>(data.size());
@@ -129,29 +130,79 @@ void OutputWriter::WriteRow(double time, const ModelData& md) {
   row_.resize(static_cast<size_t>(n));
   GatherRow(time, md, form_, row_.data());
   WriteRows(row_.data(), 1, n);
+  WriteHeld();
 }
+
+namespace {
+// The text is formatted in pieces of about 128 KB, which stay in the cache
+// between their formatting and their copy into the file, and goes out in
+// writes of whole rows that end near every 256 KB of the file: the system
+// then keeps most of the file's pages in large pieces, which costs it far
+// less than page by page.
+constexpr size_t kTextPiece = size_t{128} << 10;
+constexpr size_t kWriteUnit = size_t{256} << 10;
+}  // namespace
 
 void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
   if (!f_) throw EInOutError("File not open: " + fileName_);
   const int w = form_.width;
-  // Room for every field at its widest and the room the field writers need.
-  const size_t room = rows * static_cast<size_t>(fields) * static_cast<size_t>(std::max(w, 32) + 1) +
-                      rows + kFieldRoom;
-  if (buf_.size() < room) buf_.resize(room);
-  char* const start = buf_.data();
-  char* p = start;
-  for (size_t r = 0; r < rows; ++r, values += fields) {
-    p = PutG(p, values[0], w);
-    *p++ = ' ';
-    p = PutFieldsE(p, values + 1, static_cast<size_t>(fields - 1), w);
-    *p++ = '\n';
+  // Room for a row's fields at their widest, and the room the field writers need.
+  const size_t rowRoom = static_cast<size_t>(fields) * static_cast<size_t>(std::max(w, 32) + 1) + 1;
+  const size_t piece = std::max<size_t>(1, kTextPiece / rowRoom);
+  for (size_t done = 0; done < rows;) {
+    const size_t n = std::min(piece, rows - done);
+    if (buf_.size() < held_ + n * rowRoom + kFieldRoom) buf_.resize(held_ + n * rowRoom + kFieldRoom);
+    char* const start = buf_.data();
+    char* p = start + held_;
+    for (size_t r = 0; r < n; ++r, values += fields) {
+      p = PutG(p, values[0], w);
+      *p++ = ' ';
+      p = PutFieldsE(p, values + 1, static_cast<size_t>(fields - 1), w);
+      *p++ = '\n';
+    }
+    done += n;
+    const size_t have = static_cast<size_t>(p - start);
+    held_ = have;
+    const auto written = static_cast<size_t>(end_);
+    const size_t cut = (written + have) / kWriteUnit * kWriteUnit - written;  // the last boundary reached
+    if (cut > have) continue;  // none reached
+    // The rows up to the boundary, or the one that holds it.
+    const void* end = cut > 0 ? ::memrchr(start, '\n', cut) : nullptr;
+    if (!end) end = std::memchr(start + cut, '\n', have - cut);
+    const size_t out = static_cast<size_t>(static_cast<const char*>(end) - start) + 1;
+    WriteWhole(std::string_view(start, out));
+    std::memmove(start, start + out, have - out);
+    held_ = have - out;
   }
-  WriteWhole(std::string_view(start, static_cast<size_t>(p - start)));
+}
+
+void OutputWriter::WriteHeld() {
+  if (!f_ || held_ == 0) return;
+  const size_t n = held_;
+  held_ = 0;
+  WriteWhole(std::string_view(buf_.data(), n));
 }
 
 void OutputWriter::Close() {
-  if (f_) std::fclose(f_);
+  if (!f_) return;
+  try {
+    WriteHeld();
+  } catch (...) {
+    std::fclose(f_);
+    f_ = nullptr;
+    throw;
+  }
+  std::fclose(f_);
   f_ = nullptr;
+}
+
+OutputWriter::~OutputWriter() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+    // Close reports a failure when it is called; a writer dropped on another
+    // failure has nobody left to tell.
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +235,11 @@ void BackgroundOutputWriter::Close() {
   try {
     rows_.Finish();
   } catch (...) {
-    out_.Close();
+    try {
+      out_.Close();
+    } catch (const std::exception&) {
+      // The failure already caught is the one to report.
+    }
     throw;
   }
   out_.Close();

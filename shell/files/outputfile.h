@@ -56,7 +56,7 @@ void IgnoreFileSizeSignal();
 class OutputWriter {
  public:
   explicit OutputWriter(OutputForm form) : form_(form) {}
-  ~OutputWriter() { Close(); }
+  ~OutputWriter();
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
@@ -70,15 +70,20 @@ class OutputWriter {
   // When the write fails (a full disk, a removed folder) the file is cut back
   // to the end of the last whole row and EInOutError names the file.
   void WriteRow(double time, const ModelData& md);
-  // `rows` gathered rows of `fields` values each, written as above in one
-  // write; a failure keeps the whole rows that reached the file.
+  // `rows` gathered rows of `fields` values each, written as above in whole
+  // rows, except that the text after the file's last 256 KB boundary is held
+  // back for the next call or Close (the system keeps the file's pages in
+  // large pieces then); a failure keeps the whole rows that reached the file.
   void WriteRows(const double* values, size_t rows, int fields);
+  // Writes the text held back, then closes the file; a failed write is an
+  // EInOutError as above, and the file is closed all the same.
   void Close();
   bool IsOpen() const { return f_ != nullptr; }
   const std::string& fileName() const { return fileName_; }
 
  private:
   void WriteWhole(std::string_view data);
+  void WriteHeld();
 
   OutputForm form_;
   std::FILE* f_ = nullptr;
@@ -86,6 +91,7 @@ class OutputWriter {
   std::string buf_;
   std::vector<double> row_;
   long long end_ = 0;  // offset just past the last whole line written
+  size_t held_ = 0;     // text at the start of buf_ not yet written
 };
 
 // The output file written beside the run: rows go through a BackgroundRows

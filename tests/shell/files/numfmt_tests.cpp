@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include <cfloat>
 #include <cmath>
 #include <charconv>
@@ -224,10 +226,12 @@ std::string RowField(double v, int sig) {
 }
 
 // Fields of 13 digits written as a run, the way the rows are, at the widths of
-// the programs' files; each must equal its reference field and blank. The
-// run starts one field in, so that a write before a field would show.
+// the programs' files and the widest the row writer takes; each must equal its
+// reference field and blank. The run starts one field in, so that a write
+// before a field would show. (Runs of eight and more are written eight fields
+// at a time where the processor can.)
 void ExpectRunOfFields(const std::vector<double>& values) {
-  for (int width : {25, 20}) {
+  for (int width : {25, 20, 32}) {
     std::string expected = PadLeft("x", width, false) + " ";
     for (double v : values) expected += PadLeft(ReferenceE(v, 13), width, false) + " ";
     std::string buf(expected.size() + kFieldRoom, '#');
@@ -299,6 +303,19 @@ TEST(NumberFormat, HardCasesAgreeWithExactConversion) {
   EXPECT_EQ(FormatG(-0.0), "0");
   EXPECT_EQ(FormatE(DBL_TRUE_MIN, 13), "4.940656458412E-324");
   EXPECT_EQ(FormatE(DBL_MIN, 13), "2.225073858507E-308");
+}
+
+// Writing a row raises no floating-point flag but inexact, whatever it holds:
+// the run tests the flags to find a failing evaluation, and rows may be
+// written on its thread.
+TEST(NumberFormat, RowsRaiseNoFloatingPointFlag) {
+  const double odd[] = {HUGE_VAL, -HUGE_VAL, std::nan(""), DBL_TRUE_MIN, -DBL_MIN / 3, DBL_MAX, 0.0, -0.0};
+  std::vector<double> run;
+  for (int i = 0; i < 40; ++i) run.push_back(i % 5 == 0 ? 1.5 * i : odd[i % 8]);
+  std::string buf(run.size() * 33 + kFieldRoom, ' ');
+  std::feclearexcept(FE_ALL_EXCEPT);
+  PutFieldsE(buf.data(), run.data(), run.size(), 25);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW), 0);
 }
 
 // Rounding never carries a finite number past the largest double, so that

@@ -128,6 +128,47 @@ TEST_F(OutputFileTest, BackgroundWriterWritesTheSameFile) {
   }
 }
 
+// Blocks of rows go out in writes that end near the file's 256 KB boundaries:
+// between blocks the file holds whole rows only, a prefix of the finished file,
+// which after Close is the row-by-row writer's, appended to or not.
+TEST_F(OutputFileTest, BlocksOfRowsLeaveWholeRowsBetweenWrites) {
+  const int fields = OutputFieldCount(OutputForm{}, md.ModelDef);
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append);
+    if (append) {  // from a file of an odd length
+      WriteRun(OutputForm{}, false, {0.5});
+      std::filesystem::copy_file(Path("o.out"), Path("direct.out"), std::filesystem::copy_options::overwrite_existing);
+    }
+    std::vector<double> values;
+    OutputWriter direct(OutputForm{}), blocks(OutputForm{});
+    direct.Open(Path("direct.out"), md, append);
+    blocks.Open(Path("o.out"), md, append);
+    std::vector<std::string> seen;
+    int r = 0;
+    for (int block : {1, 7, 999, 1, 2500, 333, 4096}) {
+      values.assign(static_cast<size_t>(block) * static_cast<size_t>(fields), 0);
+      for (int i = 0; i < block; ++i, ++r) {
+        md.stat[1].value = r * 0.1;
+        md.proc[7].value = -r / 7.0;
+        GatherRow(r, md, OutputForm{}, values.data() + static_cast<size_t>(i) * static_cast<size_t>(fields));
+        direct.WriteRow(r, md);
+      }
+      blocks.WriteRows(values.data(), static_cast<size_t>(block), fields);
+      seen.push_back(ReadText(Path("o.out")));
+    }
+    direct.Close();
+    blocks.Close();
+    const std::string whole = ReadText(Path("o.out"));
+    EXPECT_EQ(whole, ReadText(Path("direct.out")));
+    EXPECT_GT(whole.size(), size_t{1} << 20);  // past several boundaries
+    for (const std::string& text : seen) {
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.back(), '\n');
+      EXPECT_EQ(whole.compare(0, text.size(), text), 0);
+    }
+  }
+}
+
 // The disk fills while the run goes on: the run hears of it from its next row
 // or from Close, with the file's name, and the file ends on a whole row.
 TEST_F(OutputFileTest, BackgroundWriterReportsAFullDisk) {
