@@ -13,7 +13,10 @@
 namespace nuv {
 
 namespace {
-constexpr int kRingBlocks = 4;
+// Blocks of a set size: a ring of four, the writer woken for each. Blocks
+// of the default size: a ring of eight, the writer woken when half of them
+// are full, for waking a thread costs about as much as writing a small block.
+constexpr int kRingBlocks = 4, kSmallRingBlocks = 8;
 constexpr size_t kBlockValues = size_t{1} << 15;  // 256 KB of values a block
 constexpr size_t kHugePage = size_t{2} << 20;
 
@@ -49,12 +52,14 @@ void BackgroundRows::Start(int fields, size_t blockRows, BlockWriter write) {
   fields_ = std::max(1, fields);
   const auto n = static_cast<size_t>(fields_);
   blockRows_ = blockRows > 0 ? blockRows : std::max<size_t>(1, kBlockValues / n);
+  const int ring = blockRows > 0 ? kRingBlocks : kSmallRingBlocks;
+  wakeAt_ = blockRows > 0 ? 1 : kSmallRingBlocks / 2;
   blocks_.clear();
-  for (int b = 0; b < kRingBlocks; ++b) blocks_.emplace_back(BlockRoom(blockRows_ * n));
-  rowsIn_.assign(kRingBlocks, 0);
+  for (int b = 0; b < ring; ++b) blocks_.emplace_back(BlockRoom(blockRows_ * n));
+  rowsIn_.assign(static_cast<size_t>(ring), 0);
   full_.clear();
   free_.clear();
-  for (int b = 0; b < kRingBlocks; ++b) free_.push_back(b);
+  for (int b = 0; b < ring; ++b) free_.push_back(b);
   filling_ = -1;
   ending_ = false;
   failed_ = false;
@@ -87,14 +92,16 @@ void BackgroundRows::EndRow() {
   if (++rowsIn_[static_cast<size_t>(filling_)] == blockRows_) Submit();
 }
 
-void BackgroundRows::Submit() {
+void BackgroundRows::Submit(bool last) {
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(m_);
     full_.push_back(filling_);
+    wake = last || full_.size() >= static_cast<size_t>(wakeAt_);
   }
   filling_ = -1;
   if (!writer_.joinable()) writer_ = std::thread(&BackgroundRows::Drain, this);
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void BackgroundRows::Write(size_t b) {
@@ -127,7 +134,7 @@ void BackgroundRows::Finish() {
   if (!active()) return;
   if (filling_ >= 0 && rowsIn_[static_cast<size_t>(filling_)] > 0) {
     if (writer_.joinable()) {
-      Submit();
+      Submit(true);
     } else if (!failed_) {  // a short run: its rows are written here
       const auto b = static_cast<size_t>(filling_);
       filling_ = -1;

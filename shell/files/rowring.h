@@ -48,7 +48,7 @@ class BackgroundRows {
   void Finish();
 
  private:
-  void Submit();  // hands the block being filled to the writer
+  void Submit(bool last = false);  // hands the block being filled to the writer
   void Drain();   // the writer thread's loop
   void Write(size_t block);
   void ThrowFailure();
@@ -56,6 +56,7 @@ class BackgroundRows {
   BlockWriter write_;
   int fields_ = 0;
   size_t blockRows_ = 0;
+  int wakeAt_ = 1;  // full blocks that wake the writer
   struct Free {
     void operator()(double* p) const { std::free(p); }
   };
