@@ -11,7 +11,7 @@ packages=(
   slurmctld slurmd slurm-client munge
   pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest python3-matplotlib
   python3-setuptools python3-pip python3-venv
-  libnetcdf-dev libhdf5-dev libdeflate-dev zlib1g-dev netcdf-bin python3-netcdf4 python3-xarray
+  libnetcdf-dev libhdf5-dev libdeflate-dev libisal-dev zlib1g-dev netcdf-bin python3-netcdf4 python3-xarray
   help2man desktop-file-utils dpkg-dev file ccache
 )
 missing=()

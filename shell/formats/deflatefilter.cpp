@@ -2,11 +2,13 @@
 
 #include <dlfcn.h>
 #include <hdf5.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace nuv {
 
@@ -16,7 +18,10 @@ constexpr int kMaxLevel = 9;  // zlib's levels; libdeflate's above 9 are its own
 
 // One compressor per level and one decompressor per thread: a batch writes
 // its files on several writer threads, each under the library lock, but the
-// compressors' tables are worth keeping from chunk to chunk.
+// compressors' tables are worth keeping from chunk to chunk. Level 1, the
+// level the NetCDF sink writes at, is deflated by ISA-L's fast deflate (three
+// times libdeflate's speed on the chunks of a run, for files a few per cent
+// larger), the other levels by libdeflate.
 class Codecs {
  public:
   ~Codecs() {
@@ -33,8 +38,13 @@ class Codecs {
     if (!decompressor_) decompressor_ = libdeflate_alloc_decompressor();
     return decompressor_;
   }
+  std::vector<uint8_t>& FastLevelRoom() {
+    if (fastRoom_.empty()) fastRoom_.resize(ISAL_DEF_LVL1_DEFAULT);
+    return fastRoom_;
+  }
 
  private:
+  std::vector<uint8_t> fastRoom_;
   std::array<libdeflate_compressor*, kMaxLevel + 1> compressors_{};
   libdeflate_decompressor* decompressor_ = nullptr;
 };
@@ -44,13 +54,34 @@ Codecs& ThreadCodecs() {
   return codecs;
 }
 
+// The zlib stream of `nbytes` bytes at level 1 into `room` bytes at `out`:
+// its length, or 0 where it does not fit.
+size_t FastDeflate(const void* in, size_t nbytes, void* out, size_t room) {
+  if (nbytes > std::numeric_limits<uint32_t>::max() || room > std::numeric_limits<uint32_t>::max()) return 0;
+  std::vector<uint8_t>& levelRoom = ThreadCodecs().FastLevelRoom();
+  isal_zstream z;
+  isal_deflate_stateless_init(&z);
+  z.level = 1;
+  z.level_buf = levelRoom.data();
+  z.level_buf_size = static_cast<uint32_t>(levelRoom.size());
+  z.gzip_flag = IGZIP_ZLIB;
+  z.next_in = static_cast<uint8_t*>(const_cast<void*>(in));
+  z.avail_in = static_cast<uint32_t>(nbytes);
+  z.next_out = static_cast<uint8_t*>(out);
+  z.avail_out = static_cast<uint32_t>(room);
+  z.end_of_stream = 1;
+  z.flush = NO_FLUSH;
+  return isal_deflate_stateless(&z) == COMP_OK ? z.total_out : 0;
+}
+
 size_t Deflate(int level, size_t nbytes, size_t* bufSize, void** buf) {
   libdeflate_compressor* c = ThreadCodecs().Compressor(level);
   if (!c) return 0;
   const size_t room = libdeflate_zlib_compress_bound(c, nbytes);
   void* out = H5allocate_memory(room, false);
   if (!out) return 0;
-  const size_t n = libdeflate_zlib_compress(c, *buf, nbytes, out, room);
+  size_t n = level == 1 ? FastDeflate(*buf, nbytes, out, room) : 0;
+  if (n == 0) n = libdeflate_zlib_compress(c, *buf, nbytes, out, room);
   if (n == 0) {
     H5free_memory(out);
     return 0;

@@ -1,5 +1,6 @@
 // The deflate compression of NetCDF-4 chunks done in zlib's place by
-// libdeflate. The chunks stay standard zlib streams, which any reader
+// ISA-L's fast deflate (level 1) and libdeflate (the other levels, and
+// inflating). The chunks stay standard zlib streams, which any reader
 // inflates with zlib as before; writing them takes a fraction of the time
 // zlib takes.
 #pragma once

@@ -1,4 +1,4 @@
-// The chunks of the NetCDF files are deflated by libdeflate in zlib's place,
+// The chunks of the NetCDF files are deflated by ISA-L and libdeflate in zlib's place,
 // through a filter that takes and hands back buffers of the HDF5 library's
 // own: every stream must be one that stock zlib inflates to the same bytes,
 // whatever the data and its length.
