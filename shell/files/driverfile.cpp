@@ -82,6 +82,9 @@ bool DriverFile::Open(const std::string& fileName, int numdrivers, const paramar
     if (err == ENOENT) return false;
     throw EInOutError(textio::OpenFailure(fileName, "open", err));
   }
+  // Read in large pieces: a century of daily rows is megabytes of text.
+  if (!readBuffer_) readBuffer_ = std::make_unique<char[]>(kReadBuffer);
+  std::setvbuf(f_, readBuffer_.get(), _IOFBF, kReadBuffer);
   textio::SkipByteOrderMark(f_);
   // The two header lines are skipped unread.
   for (int i = 0; i < 2 && textio::ReadLine(f_, line_, fileName_, lineNo_ + 1); ++i) ++lineNo_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ class DriverFile {
   size_t nextKept_ = 0;     // index of the row the reader takes next
   bool keptAll_ = false;    // the end of the data has been reached
   std::string line_;
+  static constexpr size_t kReadBuffer = size_t{1} << 18;
+  std::unique_ptr<char[]> readBuffer_;  // the open file's buffer, kept from file to file
 };
 
 }  // namespace nuv
