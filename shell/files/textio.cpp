@@ -58,15 +58,35 @@ bool ReadLine(std::FILE* f, std::string& line, const std::string& fileName, long
   // numbers costs one test per character.
   char block[256];
   size_t n = 0;
-  auto flush = [&] {
-    if (line.size() + n > kMaxLineLength)
+  auto refuseLonger = [&](size_t more) {
+    if (line.size() + more > kMaxLineLength)
       throw EConvertError(Where(fileName, lineNo) + ": the line is longer than " +
                           std::to_string(kMaxLineLength) + " characters.");
+  };
+  auto flush = [&] {
+    refuseLonger(n);
     line.append(block, n);
     n = 0;
   };
   int c;
-  while ((c = getc_unlocked(f)) != EOF) {
+  for (;;) {
+#if defined(__GLIBC__)
+    // The characters the stream has read in already are taken from its
+    // buffer directly, up to the first that asks for a look: line ends and
+    // NUL are all at or below '\r'.
+    const char* const from = f->_IO_read_ptr;
+    const char* to = from;
+    while (to < f->_IO_read_end && static_cast<unsigned char>(*to) > '\r') ++to;
+    if (to != from) {
+      any = true;
+      flush();
+      const auto count = static_cast<size_t>(to - from);
+      refuseLonger(count);
+      line.append(from, count);
+      f->_IO_read_ptr = const_cast<char*>(to);
+    }
+#endif
+    if ((c = getc_unlocked(f)) == EOF) break;
     any = true;
     if (c <= '\r') {
       if (c == '\n') break;

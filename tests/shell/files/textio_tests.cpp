@@ -37,6 +37,9 @@ TEST_F(TextIo, LineEndsMarksAndBadBytes) {
       {"a\rb\rc\r", "[a][b][c]"},                     // old Mac line ends
       {"\xEF\xBB\xBF" "NUVIV 1\nx\n", "[NUVIV 1][x]"},  // byte-order mark skipped
       {"", ""},
+      // lines longer than the stream's buffer, with tabs and line ends at its edges
+      {std::string(5000, 'x') + "\t" + std::string(3000, 'y') + "\r\n" + std::string(4095, 'z') + "\rw",
+       "[" + std::string(5000, 'x') + "\t" + std::string(3000, 'y') + "][" + std::string(4095, 'z') + "][w]"},
   };
   for (const auto& c : cases) {
     WriteText(Path("t.txt"), c.text);
