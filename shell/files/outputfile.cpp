@@ -164,11 +164,12 @@ void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
     const size_t have = static_cast<size_t>(p - start);
     held_ = have;
     const auto written = static_cast<size_t>(end_);
-    const size_t cut = (written + have) / kWriteUnit * kWriteUnit - written;  // the last boundary reached
-    if (cut > have) continue;  // none reached
-    // The rows up to the boundary, or the one that holds it.
-    const void* end = cut > 0 ? ::memrchr(start, '\n', cut) : nullptr;
-    if (!end) end = std::memchr(start + cut, '\n', have - cut);
+    const size_t boundary = (written + have) / kWriteUnit * kWriteUnit;  // the last the text reaches
+    if (boundary <= written) continue;
+    // The rows up to the boundary, or up to the end of the one that holds it.
+    const size_t cut = boundary - written;  // 1..have
+    const void* end = ::memrchr(start, '\n', cut);
+    if (!end) end = std::memchr(start + cut, '\n', have - cut);  // cut < have here: the text ends a row
     const size_t out = static_cast<size_t>(static_cast<const char*>(end) - start) + 1;
     WriteWhole(std::string_view(start, out));
     std::memmove(start, start + out, have - out);
