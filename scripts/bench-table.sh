@@ -9,6 +9,7 @@ build=${1:-build}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen
+sync  # the files written before are on disk, not written back during the benchmarks
 load=$(cut -d' ' -f1-3 /proc/loadavg)  # before the benchmarks load the machine themselves
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
