@@ -83,6 +83,14 @@ struct ExperimentWindowTest : ::testing::Test {
     return setup.Collect(plan, outdir);
   }
 
+  // Makes the experiment in window w and runs it to its end, with no message shown.
+  void RunToTheEnd(TFmExperiment& w, const ExperimentPlan& plan, const std::string& folder) {
+    ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
+    w.RunClick();
+    w.WaitUntilDone();
+    ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  }
+
   // The program's command line, in this process.
   int Cli(const std::vector<std::string>& args) {
     out.str("");
@@ -117,10 +125,7 @@ TEST_F(ExperimentWindowTest, MorrisScreeningGivesTheCommandLinesNumbers) {
   std::string folder;
   ASSERT_TRUE(SetUpExperiment(3, 4, "", dir.file("morris"), plan, folder)) << ::testing::PrintToString(dialogs.texts());
   TFmExperiment w(s, dialogs);
-  ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
-  w.RunClick();
-  w.WaitUntilDone();
-  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(w, plan, folder));
   ASSERT_TRUE(w.results().summary);
   EXPECT_EQ(w.results().summary->rows.size(), 16u);
   EXPECT_EQ(w.results().summary->failed, 0);
@@ -149,10 +154,7 @@ TEST_F(ExperimentWindowTest, SobolIndicesAreTheCommandLines) {
   std::string folder;
   ASSERT_TRUE(SetUpExperiment(2, 8, "", dir.file("sobol"), plan, folder)) << ::testing::PrintToString(dialogs.texts());
   TFmExperiment w(s, dialogs);
-  ASSERT_TRUE(w.Create(plan, folder)) << ::testing::PrintToString(dialogs.texts());
-  w.RunClick();
-  w.WaitUntilDone();
-  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(w, plan, folder));
   EXPECT_TRUE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Sobol)));
   EXPECT_FALSE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Morris)));
   ASSERT_EQ(Cli({"analyse", "--method", "sobol", folder + "/design.csv", folder + "/summary.csv", "--out",
@@ -236,10 +238,7 @@ TEST_F(ExperimentWindowTest, LatinHypercubeBandsGiveTheCommandLinesNumbers) {
   std::string folder;
   ASSERT_TRUE(SetUpExperiment(1, 20, at, dir.file("bands"), plan, folder));
   TFmExperiment w(s, dialogs);
-  ASSERT_TRUE(w.Create(plan, folder));
-  w.RunClick();
-  w.WaitUntilDone();
-  ASSERT_TRUE(dialogs.texts().empty()) << dialogs.texts()[0];
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(w, plan, folder));
   ASSERT_TRUE(w.Bands->bands());
   EXPECT_TRUE(w.Tabs->isTabVisible(w.Tabs->indexOf(w.Bands)));
 
