@@ -374,24 +374,24 @@ const SplitPowers& SplitPower() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// EightDigitsText on eight numbers below 10^8 at once, one per 64-bit lane.
+// EightDigitsText on eight numbers below 10^8 at once, one per 64-bit lane:
+// each lane split in two halves of four digits (32-bit lanes), those into
+// pairs (16-bit lanes), and those into digits (bytes).
 NUV_WIDE inline __m512i EightDigitsText8(__m512i x) {
   const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(0xD1B71759)), 45);
-  const __m512i low = _mm512_sub_epi64(x, _mm512_mullo_epi64(high, _mm512_set1_epi64(10000)));
+  const __m512i low = _mm512_sub_epi64(x, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
   const __m512i halves = _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
-  const __m512i hundreds = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(halves, _mm512_set1_epi64(10486)), 20),
-                                            _mm512_set1_epi64(0x0000007F0000007Fll));
+  const __m512i hundreds = _mm512_srli_epi32(_mm512_mullo_epi32(halves, _mm512_set1_epi32(10486)), 20);
   const __m512i pairs = _mm512_or_si512(
-      hundreds, _mm512_slli_epi64(_mm512_sub_epi64(halves, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100))), 16));
-  const __m512i tens = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(pairs, _mm512_set1_epi64(103)), 10),
-                                        _mm512_set1_epi64(0x000F000F000F000Fll));
-  const __m512i units = _mm512_sub_epi64(pairs, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10)));
-  return _mm512_add_epi64(_mm512_or_si512(tens, _mm512_slli_epi64(units, 8)),
+      hundreds, _mm512_slli_epi32(_mm512_sub_epi32(halves, _mm512_mullo_epi32(hundreds, _mm512_set1_epi32(100))), 16));
+  const __m512i tens = _mm512_srli_epi16(_mm512_mullo_epi16(pairs, _mm512_set1_epi16(103)), 10);
+  const __m512i units = _mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10)));
+  return _mm512_add_epi64(_mm512_or_si512(tens, _mm512_slli_epi16(units, 8)),
                           _mm512_set1_epi64(0x3030303030303030ll));
 }
 
 // SplitPowers in registers, and 10^k for eight exponents k at once
-// (-288 <= k <= 303): its high part alone, or as a pair.
+// (-288 <= k <= 303) as a pair.
 struct PowerRegisters {
   __m512d hi[6], lo[6], small[2];
 };
@@ -412,12 +412,6 @@ NUV_WIDE inline __m512d LookUp48(const __m512d* t, __m512i j, __mmask8 from16, _
                                                    _mm512_permutex2var_pd(t[2], j, t[3])),
                               _mm512_permutex2var_pd(t[4], j, t[5]));
 }
-NUV_WIDE inline __m512d PowerOfTenHigh(const PowerRegisters& r, __m512i k) {
-  const __m512i j = _mm512_add_epi64(_mm512_srai_epi64(k, 4), _mm512_set1_epi64(-SplitPowers::kLowest));
-  const __mmask8 from16 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(16));
-  const __mmask8 from32 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(32));
-  return _mm512_mul_pd(LookUp48(r.hi, j, from16, from32), _mm512_permutex2var_pd(r.small[0], k, r.small[1]));
-}
 NUV_WIDE inline void PowerOfTen(const PowerRegisters& r, __m512i k, __m512d& hi, __m512d& lo) {
   const __m512i j = _mm512_add_epi64(_mm512_srai_epi64(k, 4), _mm512_set1_epi64(-SplitPowers::kLowest));
   const __mmask8 from16 = _mm512_cmpge_epi64_mask(j, _mm512_set1_epi64(16));
@@ -432,10 +426,10 @@ NUV_WIDE inline void PowerOfTen(const PowerRegisters& r, __m512i k, __m512d& hi,
 // blank, the sign in the lowest byte.
 NUV_WIDE inline __m512i ExponentText8(__m512i e10) {
   const __m512i a = _mm512_abs_epi64(e10);
-  const __m512i hundreds = _mm512_srli_epi64(_mm512_mullo_epi64(a, _mm512_set1_epi64(41)), 12);  // a < 1000
-  const __m512i rest = _mm512_sub_epi64(a, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100)));
-  const __m512i tens = _mm512_srli_epi64(_mm512_mullo_epi64(rest, _mm512_set1_epi64(103)), 10);  // rest < 100
-  const __m512i units = _mm512_sub_epi64(rest, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10)));
+  const __m512i hundreds = _mm512_srli_epi64(_mm512_mul_epu32(a, _mm512_set1_epi64(41)), 12);  // a < 1000
+  const __m512i rest = _mm512_sub_epi64(a, _mm512_mul_epu32(hundreds, _mm512_set1_epi64(100)));
+  const __m512i tens = _mm512_srli_epi64(_mm512_mul_epu32(rest, _mm512_set1_epi64(103)), 10);  // rest < 100
+  const __m512i units = _mm512_sub_epi64(rest, _mm512_mul_epu32(tens, _mm512_set1_epi64(10)));
   const __m512i text = _mm512_add_epi64(
       _mm512_set1_epi64(int64_t{'+'} | int64_t{'0'} << 8 | int64_t{'0'} << 16 | int64_t{'0'} << 24 | int64_t{' '} << 32),
       _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi64(hundreds, 8), _mm512_slli_epi64(tens, 16)),
@@ -471,52 +465,53 @@ NUV_WIDE char* PutEightFieldsAtOnce(char* out, const double* values, size_t grou
     const __m512i bits = _mm512_castpd_si512(v);
     const __m512i biased = _mm512_and_si512(_mm512_srli_epi64(bits, 52), _mm512_set1_epi64(0x7FF));
     const __mmask8 zero = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    __mmask8 slow = _mm512_cmpeq_epi64_mask(biased, _mm512_setzero_si512()) |
-                    _mm512_cmpeq_epi64_mask(biased, _mm512_set1_epi64(0x7FF));
-    // Those lanes compute with 1 instead, which raises no floating-point
-    // flag (infinity minus infinity would, and a subnormal result).
-    const __m512d a = _mm512_mask_blend_pd(slow & static_cast<__mmask8>(~zero), _mm512_abs_pd(v),
-                                           _mm512_set1_pd(1));
-    // floor(log10 |v|), from the binary exponent and the nearest power above.
+    // The lanes written here: normal numbers so far, narrowed by each check
+    // below (in the mask registers, one masked comparison a check).
+    __mmask8 fast = _mm512_mask_cmpneq_epi64_mask(_mm512_cmpneq_epi64_mask(biased, _mm512_setzero_si512()), biased,
+                                                  _mm512_set1_epi64(0x7FF));
+    // The others compute with 1 instead, which raises no floating-point flag
+    // (infinity minus infinity would, and a subnormal result).
+    const __m512d a = _mm512_mask_abs_pd(_mm512_set1_pd(1), fast, v);
+    // floor(log10 |v|) from the binary exponent alone: right, or one too low.
     __m512i e10 = _mm512_srai_epi64(
-        _mm512_mullo_epi64(_mm512_sub_epi64(biased, _mm512_set1_epi64(1023)), _mm512_set1_epi64(78913)), 18);
-    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(281)), _mm512_set1_epi64(-281));
-    // (A power above |v| by an ulp or two leaves e10 one too low, or too high,
-    // for |v| within a rounding of it: the decade and range checks below
-    // then give the right exponent or the one-by-one way.)
-    const __m512d next = PowerOfTenHigh(powers, _mm512_add_epi64(e10, one));
-    e10 = _mm512_mask_add_epi64(e10, _mm512_cmp_pd_mask(a, next, _CMP_GE_OQ), e10, one);
-    slow |= _mm512_cmpgt_epi64_mask(e10, _mm512_set1_epi64(280)) |
-            _mm512_cmplt_epi64_mask(e10, _mm512_set1_epi64(-280));
-    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(280)), _mm512_set1_epi64(-280));
-    // The scaled value as hi + lo, and its rounding to a whole number.
+        _mm512_mul_epi32(_mm512_sub_epi64(biased, _mm512_set1_epi64(1023)), _mm512_set1_epi64(78913)), 18);
+    fast = _mm512_mask_cmple_epi64_mask(fast, e10, _mm512_set1_epi64(279));
+    fast = _mm512_mask_cmpge_epi64_mask(fast, e10, _mm512_set1_epi64(-280));
+    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(279)), _mm512_set1_epi64(-280));
+    // The scaled value |v| * 10^(12 - e10) as hi + lo.
     __m512d phi, plo;
     PowerOfTen(powers, _mm512_sub_epi64(_mm512_set1_epi64(12), e10), phi, plo);
-    const __m512d hi = _mm512_mul_pd(a, phi);
-    const __m512d lo = _mm512_fmadd_pd(a, plo, _mm512_fmsub_pd(a, phi, hi));
+    __m512d hi = _mm512_mul_pd(a, phi);
+    __m512d lo = _mm512_fmadd_pd(a, plo, _mm512_fmsub_pd(a, phi, hi));
+    // Fourteen digits: e10 was one too low, and the pair is divided by ten.
+    // hi - 10 q is exact (a few units of q's last bit), so the new pair holds
+    // the quotient about as closely as the old one held the value.
+    const __mmask8 fourteen = _mm512_cmp_pd_mask(hi, _mm512_set1_pd(1e13), _CMP_GE_OQ);
+    const __m512d q = _mm512_mul_pd(hi, _mm512_set1_pd(0.1));
+    const __m512d r = _mm512_fnmadd_pd(q, _mm512_set1_pd(10), hi);
+    lo = _mm512_mask_mul_pd(lo, fourteen, _mm512_add_pd(r, lo), _mm512_set1_pd(0.1));
+    hi = _mm512_mask_mov_pd(hi, fourteen, q);
+    e10 = _mm512_mask_add_epi64(e10, fourteen, e10, one);
     const __m512d whole = _mm512_roundscale_pd(hi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512d past = _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(hi, whole), lo), _mm512_set1_pd(0.5));
-    slow |= _mm512_cmp_pd_mask(_mm512_abs_pd(past), _mm512_set1_pd(0x1p-30), _CMP_LT_OQ);
+    fast = _mm512_mask_cmp_pd_mask(fast, _mm512_abs_pd(past), _mm512_set1_pd(0x1p-30), _CMP_GE_OQ);
     __m512d n = _mm512_mask_add_pd(whole, _mm512_cmp_pd_mask(past, _mm512_setzero_pd(), _CMP_GT_OQ), whole,
                                    _mm512_set1_pd(1));
     const __mmask8 decade = _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e13), _CMP_EQ_OQ);  // rounded up to it
     n = _mm512_mask_blend_pd(decade, n, _mm512_set1_pd(1e12));
     e10 = _mm512_mask_add_epi64(e10, decade, e10, one);
-    slow |= _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e12), _CMP_LT_OQ) |
-            _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e13), _CMP_GT_OQ);
-    slow &= static_cast<__mmask8>(~zero);
+    fast = _mm512_mask_cmp_pd_mask(fast, n, _mm512_set1_pd(1e12), _CMP_GE_OQ);
+    fast = _mm512_mask_cmp_pd_mask(fast, n, _mm512_set1_pd(1e13), _CMP_LE_OQ);
     // Zero is written as 0.000000000000E+000; the slow lanes get any digits.
-    n = _mm512_maskz_mov_pd(static_cast<__mmask8>(~(zero | slow)), n);
-    e10 = _mm512_maskz_mov_epi64(static_cast<__mmask8>(~(zero | slow)), e10);
-    // The first five digits and the last eight, as text.
-    __m512d upper = _mm512_roundscale_pd(_mm512_mul_pd(n, _mm512_set1_pd(1e-8)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n);
-    const __mmask8 under = _mm512_cmp_pd_mask(lower, _mm512_setzero_pd(), _CMP_LT_OQ);
-    const __mmask8 over = _mm512_cmp_pd_mask(lower, _mm512_set1_pd(1e8), _CMP_GE_OQ);
-    upper = _mm512_mask_sub_pd(_mm512_mask_add_pd(upper, over, upper, _mm512_set1_pd(1)), under, upper,
-                               _mm512_set1_pd(1));
-    lower = _mm512_mask_add_pd(_mm512_mask_sub_pd(lower, over, lower, _mm512_set1_pd(1e8)), under, lower,
-                               _mm512_set1_pd(1e8));
+    n = _mm512_maskz_mov_pd(fast, n);
+    e10 = _mm512_maskz_mov_epi64(fast, e10);
+    const unsigned slow = static_cast<__mmask8>(~_kor_mask8(fast, zero));
+    // The first five digits and the last eight, as text. The product's error
+    // (about 10^-11 for n below 10^13) is far below the 10^-8 between a
+    // whole number n / 10^8 and its neighbours, so its floor is exact.
+    const __m512d upper = _mm512_roundscale_pd(_mm512_mul_pd(n, _mm512_set1_pd(1e-8)),
+                                               _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n);
     const __m512i head = EightDigitsText8(_mm512_cvttpd_epi64(upper));  // "000" and five digits
     const __m512i tail = EightDigitsText8(_mm512_cvttpd_epi64(lower));
     const __m512i expo = ExponentText8(e10);

@@ -136,9 +136,9 @@ void OutputWriter::WriteRow(double time, const ModelData& md) {
 namespace {
 // The text is formatted in pieces of about 128 KB, which stay in the cache
 // between their formatting and their copy into the file, and goes out in
-// writes of whole rows that end near every 256 KB of the file: the system
-// then keeps most of the file's pages in large pieces, which costs it far
-// less than page by page.
+// writes of whole rows that end just past every 256 KB of the file: the
+// system then keeps most of the file's pages in large pieces, which costs it
+// far less than page by page.
 constexpr size_t kTextPiece = size_t{128} << 10;
 constexpr size_t kWriteUnit = size_t{256} << 10;
 }  // namespace
@@ -149,8 +149,13 @@ void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
   // Room for a row's fields at their widest, and the room the field writers need.
   const size_t rowRoom = static_cast<size_t>(fields) * static_cast<size_t>(std::max(w, 32) + 1) + 1;
   const size_t piece = std::max<size_t>(1, kTextPiece / rowRoom);
+  size_t rowText = rowRoom;  // a row's text, at most; then as the last piece measured it
   for (size_t done = 0; done < rows;) {
-    const size_t n = std::min(piece, rows - done);
+    // The piece stops at the row that reaches the next boundary, so that
+    // little text is left to move to the front after the write.
+    const auto at = static_cast<size_t>(end_) + held_;
+    const size_t toBoundary = (at / kWriteUnit + 1) * kWriteUnit - at;
+    const size_t n = std::min({piece, rows - done, toBoundary / rowText + 1});
     if (buf_.size() < held_ + n * rowRoom + kFieldRoom) buf_.resize(held_ + n * rowRoom + kFieldRoom);
     char* const start = buf_.data();
     char* p = start + held_;
@@ -161,15 +166,16 @@ void OutputWriter::WriteRows(const double* values, size_t rows, int fields) {
       *p++ = '\n';
     }
     done += n;
+    rowText = std::max<size_t>(1, static_cast<size_t>(p - (start + held_)) / n);
     const size_t have = static_cast<size_t>(p - start);
     held_ = have;
     const auto written = static_cast<size_t>(end_);
     const size_t boundary = (written + have) / kWriteUnit * kWriteUnit;  // the last the text reaches
     if (boundary <= written) continue;
-    // The rows up to the boundary, or up to the end of the one that holds it.
+    // The rows up to the end of the one that holds the boundary's last byte
+    // (the text ends a row, so there is one).
     const size_t cut = boundary - written;  // 1..have
-    const void* end = ::memrchr(start, '\n', cut);
-    if (!end) end = std::memchr(start + cut, '\n', have - cut);  // cut < have here: the text ends a row
+    const void* end = std::memchr(start + cut - 1, '\n', have - cut + 1);
     const size_t out = static_cast<size_t>(static_cast<const char*>(end) - start) + 1;
     WriteWhole(std::string_view(start, out));
     std::memmove(start, start + out, have - out);

@@ -71,9 +71,10 @@ class OutputWriter {
   // to the end of the last whole row and EInOutError names the file.
   void WriteRow(double time, const ModelData& md);
   // `rows` gathered rows of `fields` values each, written as above in whole
-  // rows, except that the text after the file's last 256 KB boundary is held
-  // back for the next call or Close (the system keeps the file's pages in
-  // large pieces then); a failure keeps the whole rows that reached the file.
+  // rows, except that the rows after the one that crosses the file's last
+  // 256 KB boundary are held back for the next call or Close (the system
+  // keeps the file's pages in large pieces then); a failure keeps the whole
+  // rows that reached the file.
   void WriteRows(const double* values, size_t rows, int fields);
   // Writes the text held back, then closes the file; a failed write is an
   // EInOutError as above, and the file is closed all the same.

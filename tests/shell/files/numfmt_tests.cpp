@@ -281,13 +281,14 @@ TEST(NumberFormat, RoundingAgreesWithExactConversion) {
 }
 
 // The cases where a fast conversion goes wrong first: exact halves, whole
-// decades and their neighbours, the ends of the normal and subnormal ranges,
-// negative zero.
+// decades and their neighbours, last eight digits all zeros or all nines, the
+// ends of the normal and subnormal ranges, negative zero.
 TEST(NumberFormat, HardCasesAgreeWithExactConversion) {
   const double hard[] = {
       1000000000000.5, 1000000000001.5, 100000000000000.5, 0.125, 2.5, 1e-5 * 5,
       1e22, 1e23, 1e-300, 1e300, 1e15, 1e-4, std::nextafter(1e15, 0.0), std::nextafter(1e-4, 1.0),
       9.9999999999995, 9.99999999999995e100, 0.30000000000000004,
+      1.2345, 1.234599999999, 9.999999999999, 7.000000000001e-7,
       DBL_MIN, std::nextafter(DBL_MIN, 0.0), DBL_TRUE_MIN, 2 * DBL_TRUE_MIN,
       1.797693134862314e308, -0.0};
   for (double v : hard)
