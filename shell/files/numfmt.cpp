@@ -374,20 +374,33 @@ const SplitPowers& SplitPower() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// EightDigitsText on eight numbers below 10^8 at once, one per 64-bit lane:
-// each lane split in two halves of four digits (32-bit lanes), those into
-// pairs (16-bit lanes), and those into digits (bytes).
-NUV_WIDE inline __m512i EightDigitsText8(__m512i x) {
+// EightDigitsText on two sets of eight numbers below 10^8, x and y, one per
+// 64-bit lane: the numbers split in halves of four digits (32-bit lanes),
+// all 32 halves packed into one register (16-bit lanes), each cut into two
+// pairs of digits and those into digits, by multiplications by reciprocals
+// that are exact in these ranges. The halves come out of the packing in the
+// order of the lanes' text: x's halves in the low words of each 128 bits.
+struct DigitsText8 {
+  __m512i x, y;
+};
+NUV_WIDE inline __m512i FourDigitHalves8(__m512i x) {
   const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(0xD1B71759)), 45);
   const __m512i low = _mm512_sub_epi64(x, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
-  const __m512i halves = _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
-  const __m512i hundreds = _mm512_srli_epi32(_mm512_mullo_epi32(halves, _mm512_set1_epi32(10486)), 20);
-  const __m512i pairs = _mm512_or_si512(
-      hundreds, _mm512_slli_epi32(_mm512_sub_epi32(halves, _mm512_mullo_epi32(hundreds, _mm512_set1_epi32(100))), 16));
-  const __m512i tens = _mm512_srli_epi16(_mm512_mullo_epi16(pairs, _mm512_set1_epi16(103)), 10);
-  const __m512i units = _mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10)));
-  return _mm512_add_epi64(_mm512_or_si512(tens, _mm512_slli_epi16(units, 8)),
-                          _mm512_set1_epi64(0x3030303030303030ll));
+  return _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
+}
+NUV_WIDE inline DigitsText8 EightDigitsText8(__m512i x, __m512i y) {
+  const __m512i halves = _mm512_packus_epi32(FourDigitHalves8(x), FourDigitHalves8(y));
+  const __m512i hundreds = _mm512_srli_epi16(_mm512_mulhi_epu16(halves, _mm512_set1_epi16(5243)), 3);
+  const __m512i rest = _mm512_sub_epi16(halves, _mm512_mullo_epi16(hundreds, _mm512_set1_epi16(100)));
+  const __m512i tensH = _mm512_mulhi_epu16(hundreds, _mm512_set1_epi16(6554));
+  const __m512i tensR = _mm512_mulhi_epu16(rest, _mm512_set1_epi16(6554));
+  const __m512i firstPair = _mm512_or_si512(
+      tensH, _mm512_slli_epi16(_mm512_sub_epi16(hundreds, _mm512_mullo_epi16(tensH, _mm512_set1_epi16(10))), 8));
+  const __m512i secondPair = _mm512_or_si512(
+      tensR, _mm512_slli_epi16(_mm512_sub_epi16(rest, _mm512_mullo_epi16(tensR, _mm512_set1_epi16(10))), 8));
+  const __m512i zeros = _mm512_set1_epi8('0');
+  return {_mm512_add_epi8(_mm512_unpacklo_epi16(firstPair, secondPair), zeros),
+          _mm512_add_epi8(_mm512_unpackhi_epi16(firstPair, secondPair), zeros)};
 }
 
 // SplitPowers in registers, and 10^k for eight exponents k at once
@@ -455,67 +468,81 @@ NUV_WIDE inline void PutWideField(char* field, int lead, __m256i text) {
 // number's 21 characters (sign, digits, exponent, blank) after the field's
 // blanks; what the second store writes beyond the field, the next field's
 // first store covers, and the room after the run takes the last one's.
-NUV_WIDE char* PutEightFieldsAtOnce(char* out, const double* values, size_t groups, int width) {
-  const PowerRegisters powers = LoadPowers(SplitPower());
+// Groups of eight fields in U interleaved chains: each step is taken for
+// every group before the next step, so that the processor has independent
+// work at hand while one group's long chain of dependent steps goes on.
+#define NUV_EACH _Pragma("GCC unroll 4") for (int u = 0; u < U; ++u)
+template <int U>
+NUV_WIDE inline char* PutFieldGroups(char* out, const double* values, int width, const PowerRegisters& powers) {
   const __m512i one = _mm512_set1_epi64(1);
   const size_t step = static_cast<size_t>(width) + 1;
   const int lead = width - 20;
-  for (size_t g = 0; g < groups; ++g, values += 8) {
-    const __m512d v = _mm512_loadu_pd(values);
-    const __m512i bits = _mm512_castpd_si512(v);
-    const __m512i biased = _mm512_and_si512(_mm512_srli_epi64(bits, 52), _mm512_set1_epi64(0x7FF));
-    const __mmask8 zero = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ);
+  __m512d v[U], a[U], hi[U], lo[U], n[U];
+  __m512i e10[U];
+  __mmask8 zero[U], fast[U];
+  NUV_EACH {
+    v[u] = _mm512_loadu_pd(values + 8 * u);
+    const __m512i biased = _mm512_and_si512(_mm512_srli_epi64(_mm512_castpd_si512(v[u]), 52), _mm512_set1_epi64(0x7FF));
+    zero[u] = _mm512_cmp_pd_mask(v[u], _mm512_setzero_pd(), _CMP_EQ_OQ);
     // The lanes written here: normal numbers so far, narrowed by each check
     // below (in the mask registers, one masked comparison a check).
-    __mmask8 fast = _mm512_mask_cmpneq_epi64_mask(_mm512_cmpneq_epi64_mask(biased, _mm512_setzero_si512()), biased,
-                                                  _mm512_set1_epi64(0x7FF));
+    fast[u] = _mm512_mask_cmpneq_epi64_mask(_mm512_cmpneq_epi64_mask(biased, _mm512_setzero_si512()), biased,
+                                            _mm512_set1_epi64(0x7FF));
     // The others compute with 1 instead, which raises no floating-point flag
     // (infinity minus infinity would, and a subnormal result).
-    const __m512d a = _mm512_mask_abs_pd(_mm512_set1_pd(1), fast, v);
+    a[u] = _mm512_mask_abs_pd(_mm512_set1_pd(1), fast[u], v[u]);
     // floor(log10 |v|) from the binary exponent alone: right, or one too low.
-    __m512i e10 = _mm512_srai_epi64(
+    e10[u] = _mm512_srai_epi64(
         _mm512_mul_epi32(_mm512_sub_epi64(biased, _mm512_set1_epi64(1023)), _mm512_set1_epi64(78913)), 18);
-    fast = _mm512_mask_cmple_epi64_mask(fast, e10, _mm512_set1_epi64(279));
-    fast = _mm512_mask_cmpge_epi64_mask(fast, e10, _mm512_set1_epi64(-280));
-    e10 = _mm512_max_epi64(_mm512_min_epi64(e10, _mm512_set1_epi64(279)), _mm512_set1_epi64(-280));
+    fast[u] = _mm512_mask_cmple_epi64_mask(fast[u], e10[u], _mm512_set1_epi64(279));
+    fast[u] = _mm512_mask_cmpge_epi64_mask(fast[u], e10[u], _mm512_set1_epi64(-280));
+    e10[u] = _mm512_max_epi64(_mm512_min_epi64(e10[u], _mm512_set1_epi64(279)), _mm512_set1_epi64(-280));
+  }
+  NUV_EACH {
     // The scaled value |v| * 10^(12 - e10) as hi + lo.
     __m512d phi, plo;
-    PowerOfTen(powers, _mm512_sub_epi64(_mm512_set1_epi64(12), e10), phi, plo);
-    __m512d hi = _mm512_mul_pd(a, phi);
-    __m512d lo = _mm512_fmadd_pd(a, plo, _mm512_fmsub_pd(a, phi, hi));
+    PowerOfTen(powers, _mm512_sub_epi64(_mm512_set1_epi64(12), e10[u]), phi, plo);
+    hi[u] = _mm512_mul_pd(a[u], phi);
+    lo[u] = _mm512_fmadd_pd(a[u], plo, _mm512_fmsub_pd(a[u], phi, hi[u]));
+  }
+  NUV_EACH {
     // Fourteen digits: e10 was one too low, and the pair is divided by ten.
     // hi - 10 q is exact (a few units of q's last bit), so the new pair holds
     // the quotient about as closely as the old one held the value.
-    const __mmask8 fourteen = _mm512_cmp_pd_mask(hi, _mm512_set1_pd(1e13), _CMP_GE_OQ);
-    const __m512d q = _mm512_mul_pd(hi, _mm512_set1_pd(0.1));
-    const __m512d r = _mm512_fnmadd_pd(q, _mm512_set1_pd(10), hi);
-    lo = _mm512_mask_mul_pd(lo, fourteen, _mm512_add_pd(r, lo), _mm512_set1_pd(0.1));
-    hi = _mm512_mask_mov_pd(hi, fourteen, q);
-    e10 = _mm512_mask_add_epi64(e10, fourteen, e10, one);
-    const __m512d whole = _mm512_roundscale_pd(hi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512d past = _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(hi, whole), lo), _mm512_set1_pd(0.5));
-    fast = _mm512_mask_cmp_pd_mask(fast, _mm512_abs_pd(past), _mm512_set1_pd(0x1p-30), _CMP_GE_OQ);
-    __m512d n = _mm512_mask_add_pd(whole, _mm512_cmp_pd_mask(past, _mm512_setzero_pd(), _CMP_GT_OQ), whole,
-                                   _mm512_set1_pd(1));
-    const __mmask8 decade = _mm512_cmp_pd_mask(n, _mm512_set1_pd(1e13), _CMP_EQ_OQ);  // rounded up to it
-    n = _mm512_mask_blend_pd(decade, n, _mm512_set1_pd(1e12));
-    e10 = _mm512_mask_add_epi64(e10, decade, e10, one);
-    fast = _mm512_mask_cmp_pd_mask(fast, n, _mm512_set1_pd(1e12), _CMP_GE_OQ);
-    fast = _mm512_mask_cmp_pd_mask(fast, n, _mm512_set1_pd(1e13), _CMP_LE_OQ);
+    const __mmask8 fourteen = _mm512_cmp_pd_mask(hi[u], _mm512_set1_pd(1e13), _CMP_GE_OQ);
+    const __m512d q = _mm512_mul_pd(hi[u], _mm512_set1_pd(0.1));
+    const __m512d r = _mm512_fnmadd_pd(q, _mm512_set1_pd(10), hi[u]);
+    lo[u] = _mm512_mask_mul_pd(lo[u], fourteen, _mm512_add_pd(r, lo[u]), _mm512_set1_pd(0.1));
+    hi[u] = _mm512_mask_mov_pd(hi[u], fourteen, q);
+    e10[u] = _mm512_mask_add_epi64(e10[u], fourteen, e10[u], one);
+  }
+  NUV_EACH {
+    const __m512d whole = _mm512_roundscale_pd(hi[u], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d past = _mm512_sub_pd(_mm512_add_pd(_mm512_sub_pd(hi[u], whole), lo[u]), _mm512_set1_pd(0.5));
+    fast[u] = _mm512_mask_cmp_pd_mask(fast[u], _mm512_abs_pd(past), _mm512_set1_pd(0x1p-30), _CMP_GE_OQ);
+    n[u] = _mm512_mask_add_pd(whole, _mm512_cmp_pd_mask(past, _mm512_setzero_pd(), _CMP_GT_OQ), whole,
+                              _mm512_set1_pd(1));
+    const __mmask8 decade = _mm512_cmp_pd_mask(n[u], _mm512_set1_pd(1e13), _CMP_EQ_OQ);  // rounded up to it
+    n[u] = _mm512_mask_blend_pd(decade, n[u], _mm512_set1_pd(1e12));
+    e10[u] = _mm512_mask_add_epi64(e10[u], decade, e10[u], one);
+    fast[u] = _mm512_mask_cmp_pd_mask(fast[u], n[u], _mm512_set1_pd(1e12), _CMP_GE_OQ);
+    fast[u] = _mm512_mask_cmp_pd_mask(fast[u], n[u], _mm512_set1_pd(1e13), _CMP_LE_OQ);
     // Zero is written as 0.000000000000E+000; the slow lanes get any digits.
-    n = _mm512_maskz_mov_pd(fast, n);
-    e10 = _mm512_maskz_mov_epi64(fast, e10);
-    const unsigned slow = static_cast<__mmask8>(~_kor_mask8(fast, zero));
+    n[u] = _mm512_maskz_mov_pd(fast[u], n[u]);
+    e10[u] = _mm512_maskz_mov_epi64(fast[u], e10[u]);
+  }
+  __m512i f[U][4];
+  NUV_EACH {
     // The first five digits and the last eight, as text. The product's error
     // (about 10^-11 for n below 10^13) is far below the 10^-8 between a
     // whole number n / 10^8 and its neighbours, so its floor is exact.
-    const __m512d upper = _mm512_roundscale_pd(_mm512_mul_pd(n, _mm512_set1_pd(1e-8)),
+    const __m512d upper = _mm512_roundscale_pd(_mm512_mul_pd(n[u], _mm512_set1_pd(1e-8)),
                                                _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n);
-    const __m512i head = EightDigitsText8(_mm512_cvttpd_epi64(upper));  // "000" and five digits
-    const __m512i tail = EightDigitsText8(_mm512_cvttpd_epi64(lower));
-    const __m512i expo = ExponentText8(e10);
-    const __m512i sign = _mm512_mask_blend_epi64(_mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ),
+    const __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n[u]);
+    const DigitsText8 digits = EightDigitsText8(_mm512_cvttpd_epi64(upper), _mm512_cvttpd_epi64(lower));
+    const __m512i head = digits.x, tail = digits.y;  // head: "000" and five digits
+    const __m512i expo = ExponentText8(e10[u]);
+    const __m512i sign = _mm512_mask_blend_epi64(_mm512_cmp_pd_mask(v[u], _mm512_setzero_pd(), _CMP_LT_OQ),
                                                  _mm512_set1_epi64(' '), _mm512_set1_epi64('-'));
     // The number's text in three words a lane: "sd.ddddd", "dddddddE", "+eee " (the
     // sign, the leading digit and the point, the digits, the exponent).
@@ -530,24 +557,43 @@ NUV_WIDE char* PutEightFieldsAtOnce(char* out, const double* values, size_t grou
     const __m512i even01 = _mm512_unpacklo_epi64(w0, w1), odd01 = _mm512_unpackhi_epi64(w0, w1);
     const __m512i even2 = _mm512_unpacklo_epi64(w2, w2), odd2 = _mm512_unpackhi_epi64(w2, w2);
     const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-    const __m512i f02 = _mm512_permutex2var_epi64(even01, first, even2), f13 = _mm512_permutex2var_epi64(odd01, first, odd2);
-    const __m512i f46 = _mm512_permutex2var_epi64(even01, second, even2), f57 = _mm512_permutex2var_epi64(odd01, second, odd2);
-    PutWideField(out, lead, _mm512_castsi512_si256(f02));
-    PutWideField(out + step, lead, _mm512_castsi512_si256(f13));
-    PutWideField(out + 2 * step, lead, _mm512_extracti64x4_epi64(f02, 1));
-    PutWideField(out + 3 * step, lead, _mm512_extracti64x4_epi64(f13, 1));
-    PutWideField(out + 4 * step, lead, _mm512_castsi512_si256(f46));
-    PutWideField(out + 5 * step, lead, _mm512_castsi512_si256(f57));
-    PutWideField(out + 6 * step, lead, _mm512_extracti64x4_epi64(f46, 1));
-    PutWideField(out + 7 * step, lead, _mm512_extracti64x4_epi64(f57, 1));
-    for (unsigned m = slow; m != 0; m &= m - 1) {
+    f[u][0] = _mm512_permutex2var_epi64(even01, first, even2);
+    f[u][1] = _mm512_permutex2var_epi64(odd01, first, odd2);
+    f[u][2] = _mm512_permutex2var_epi64(even01, second, even2);
+    f[u][3] = _mm512_permutex2var_epi64(odd01, second, odd2);
+  }
+  for (int u = 0; u < U; ++u, out += 8 * step, values += 8) {
+    PutWideField(out, lead, _mm512_castsi512_si256(f[u][0]));
+    PutWideField(out + step, lead, _mm512_castsi512_si256(f[u][1]));
+    PutWideField(out + 2 * step, lead, _mm512_extracti64x4_epi64(f[u][0], 1));
+    PutWideField(out + 3 * step, lead, _mm512_extracti64x4_epi64(f[u][1], 1));
+    PutWideField(out + 4 * step, lead, _mm512_castsi512_si256(f[u][2]));
+    PutWideField(out + 5 * step, lead, _mm512_castsi512_si256(f[u][3]));
+    PutWideField(out + 6 * step, lead, _mm512_extracti64x4_epi64(f[u][2], 1));
+    PutWideField(out + 7 * step, lead, _mm512_extracti64x4_epi64(f[u][3], 1));
+    for (unsigned m = static_cast<__mmask8>(~_kor_mask8(fast[u], zero[u])); m != 0; m &= m - 1) {
       const int i = __builtin_ctz(m);
       char tmp[32 + kFieldRoom];
       PutE(tmp, values[i], 13, width);  // exactly `width` characters here
       std::memcpy(out + static_cast<size_t>(i) * step, tmp, static_cast<size_t>(width));
     }
-    out += 8 * step;
   }
+  return out;
+}
+#undef NUV_EACH
+
+// `groups` groups of eight fields, four chains at a time where there are
+// enough of them.
+NUV_WIDE char* PutEightFieldsAtOnce(char* out, const double* values, size_t groups, int width) {
+  const PowerRegisters powers = LoadPowers(SplitPower());
+  size_t g = 0;
+  for (; g + 4 <= groups; g += 4, values += 32) out = PutFieldGroups<4>(out, values, width, powers);
+  if (g + 2 <= groups) {
+    out = PutFieldGroups<2>(out, values, width, powers);
+    g += 2;
+    values += 16;
+  }
+  if (g < groups) out = PutFieldGroups<1>(out, values, width, powers);
   return out;
 }
 
