@@ -67,7 +67,7 @@ void BM_NuvivDailyOverEndOnly(benchmark::State& state) {
   TimeDailyOverEndOnly(state, s, kExampleDir);
   std::filesystem::remove(s.outFileName);
 }
-BENCHMARK(BM_NuvivDailyOverEndOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NuvivDailyOverEndOnly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
