@@ -457,8 +457,8 @@ NUV_WIDE inline void PutWideField(char* field, int lead, __m256i text) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(field + lead), text);
 }
 
-// Eight fields of the output rows at once, as PutRowField writes them one by
-// one. The scaled value |v| * 10^(12 - e10) is taken as a pair of doubles, the
+// U groups of eight fields of the output rows, as PutRowField writes them one
+// by one. The scaled value |v| * 10^(12 - e10) is taken as a pair of doubles, the
 // product of |v| with the power's pair (the high part's rounding error exact
 // through a fused multiply-add): within about 2^-59 of the true value, far
 // inside the margin of 2^-30 around a half beyond which the rounding is left
@@ -468,9 +468,10 @@ NUV_WIDE inline void PutWideField(char* field, int lead, __m256i text) {
 // number's 21 characters (sign, digits, exponent, blank) after the field's
 // blanks; what the second store writes beyond the field, the next field's
 // first store covers, and the room after the run takes the last one's.
-// Groups of eight fields in U interleaved chains: each step is taken for
-// every group before the next step, so that the processor has independent
-// work at hand while one group's long chain of dependent steps goes on.
+//
+// The groups are U interleaved chains: each step is taken for every group
+// before the next step, so that the processor has independent work at hand
+// while one group's long chain of dependent steps goes on.
 #define NUV_EACH _Pragma("GCC unroll 4") for (int u = 0; u < U; ++u)
 template <int U>
 NUV_WIDE inline char* PutFieldGroups(char* out, const double* values, int width, const PowerRegisters& powers) {
