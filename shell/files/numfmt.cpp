@@ -542,7 +542,6 @@ NUV_WIDE inline char* PutFieldGroups(char* out, const double* values, int width,
     const __m512d lower = _mm512_fnmadd_pd(upper, _mm512_set1_pd(1e8), n[u]);
     const DigitsText8 digits = EightDigitsText8(_mm512_cvttpd_epi64(upper), _mm512_cvttpd_epi64(lower));
     const __m512i head = digits.x, tail = digits.y;  // head: "000" and five digits
-    const __m512i expo = ExponentText8(e10[u]);
     const __m512i sign = _mm512_mask_blend_epi64(_mm512_cmp_pd_mask(v[u], _mm512_setzero_pd(), _CMP_LT_OQ),
                                                  _mm512_set1_epi64(' '), _mm512_set1_epi64('-'));
     // The number's text in three words a lane: "sd.ddddd", "dddddddE", "+eee " (the
@@ -552,7 +551,7 @@ NUV_WIDE inline char* PutFieldGroups(char* out, const double* values, int width,
         _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi64(int64_t{'.'} << 16), _mm512_slli_epi64(_mm512_srli_epi64(head, 32), 24)),
                         _mm512_slli_epi64(tail, 56)));
     const __m512i w1 = _mm512_or_si512(_mm512_srli_epi64(tail, 8), _mm512_set1_epi64(int64_t{'E'} << 56));
-    const __m512i w2 = expo;
+    const __m512i w2 = ExponentText8(e10[u]);
     // Lane by lane into 32-byte fields: even lanes from the low words of the
     // unpacked pairs, odd ones from the high.
     const __m512i even01 = _mm512_unpacklo_epi64(w0, w1), odd01 = _mm512_unpackhi_epi64(w0, w1);
